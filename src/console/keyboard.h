@@ -1,0 +1,45 @@
+// Keyboard and prompt input, and the console's text stream at the cursor.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+#include "platform/shortstring.h"
+
+namespace console {
+
+using platform::String255;
+using platform::TextRef;
+
+struct KeyboardState {
+  bool ExtendedKey;
+  bool InsertMode;
+  bool MonoDisplay;
+  uint8_t PromptEndKey;
+  uint8_t PendingScan;   // scan code still to come from ReadRawKey
+  bool ScanPending;
+};
+extern platform::ImageVar<KeyboardState> Keyboard;
+
+// Keyboard start-up: MonoDisplay from the video mode, InsertMode true.
+void InitKeyboard();
+
+uint8_t GetKey();
+bool KeyWaiting();
+uint8_t ReadRawKey();
+void PauseMs(uint16_t ms);
+
+void ConsoleWrite(TextRef text);
+void WriteTextAt(uint8_t column, uint8_t row, TextRef text);
+String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial,
+                    uint8_t& endKey);
+void EditLine(uint8_t x, uint8_t y, uint8_t maxLength, TextRef prompt, String255& answer,
+              uint8_t& endKey);
+String255 PromptForText(TextRef prompt, TextRef defaultText);
+String255 UpcaseText(TextRef text);
+
+// Upper-cases a key code the way the viewer's dispatchers do (97..122 become
+// 65..90, for extended scan codes too).
+inline uint8_t UpcaseKey(uint8_t k) { return (k >= 97 && k <= 122) ? uint8_t(k - 32) : k; }
+
+}  // namespace console

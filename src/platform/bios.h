@@ -1,0 +1,106 @@
+// The PC's text video and keyboard as the system's own code calls on them:
+// BIOS services by register, the CGA ports, screen memory and the BIOS data
+// byte with the row count.  The state behind them (mode, cursor, font, blink,
+// key buffer) is the "hardware"; it lives outside the memory image.
+//
+// Which display shows screen memory, and where the keys come from, is the
+// back end's (display.h): the terminal in production, a headless one in tests.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct Regs {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  bool zf = false;  // zero flag, as returned by the keyboard status call
+
+  uint8_t al() const { return uint8_t(ax); }
+  uint8_t ah() const { return uint8_t(ax >> 8); }
+  uint8_t bl() const { return uint8_t(bx); }
+  uint8_t bh() const { return uint8_t(bx >> 8); }
+  uint8_t cl() const { return uint8_t(cx); }
+  uint8_t ch() const { return uint8_t(cx >> 8); }
+  uint8_t dl() const { return uint8_t(dx); }
+  uint8_t dh() const { return uint8_t(dx >> 8); }
+  void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
+  void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
+  void set_bl(uint8_t v) { bx = uint16_t((bx & 0xFF00) | v); }
+  void set_bh(uint8_t v) { bx = uint16_t((bx & 0x00FF) | (v << 8)); }
+  void set_cl(uint8_t v) { cx = uint16_t((cx & 0xFF00) | v); }
+  void set_ch(uint8_t v) { cx = uint16_t((cx & 0x00FF) | (v << 8)); }
+  void set_dl(uint8_t v) { dx = uint16_t((dx & 0xFF00) | v); }
+  void set_dh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
+};
+
+enum class Adapter : uint8_t { Mono, Cga, Ega, Vga };
+
+constexpr int kScreenColumns = 80;
+constexpr int kMaxScreenRows = 50;
+constexpr int kScreenBytes = kScreenColumns * kMaxScreenRows * 2;
+
+// Video BIOS (interrupt 10h).  Functions served:
+//   00h set mode (AL; bit 7 set keeps screen memory), 01h cursor shape
+//   (CH start, CL end), 02h set cursor (DH row, DL column, zero-based, page BH),
+//   03h read cursor (DH, DL, CH, CL), 06h/07h scroll window up/down (AL lines,
+//   0 = clear; BH fill attribute; CH,CL top-left; DH,DL bottom-right),
+//   0Fh mode (AL mode, AH columns, BH page), 10h/03h blink (BL 0 intensity,
+//   1 blink), 11h/12h load 8x8 font, 12h/10h EGA information, 12h/32h,
+//   1Ch/00h state buffer size; 13h (mode 13h graphics) is the VGA's (vga.h).
+// A call the adapter does not have leaves the registers as they were, as the
+// real BIOS would.
+void Int10(Regs& r);
+
+// Keyboard BIOS (interrupt 16h): 00h wait for a key (AL character, AH scan
+// code), 01h key available (zf clear when one is waiting; AX the key, not
+// taken).  Waiting and polling are presentation moments for the display.
+void Int16(Regs& r);
+
+// DOS idle (interrupt 28h): waits briefly for input without spinning.
+void Int28();
+
+// I/O ports: 3D8h CGA mode control (write), 3DAh CGA status (read: bit 0
+// display off / horizontal retrace, bit 3 vertical retrace).
+uint8_t PortIn(uint16_t port);
+void PortOut(uint16_t port, uint8_t value);
+
+// Screen memory: segment B800h (colour) or B000h (monochrome), 80 columns of
+// (character, attribute) cells, 160 bytes a row, up to 50 rows.
+uint8_t* ScreenMemory(uint16_t segment);
+
+// BIOS data byte 0040:0084, the number of text rows minus one.
+uint8_t BiosRowByte();
+
+// Millisecond delay (a presentation moment).
+void Delay(unsigned ms);
+
+// Ctrl+Break: set by the back end when the user presses Ctrl+C; taken
+// (cleared) by the console when it acts on it.
+bool TakeCtrlBreak();
+void SignalCtrlBreak();
+
+// The key buffer, fed by the back end: one PC key as (character, scan code).
+void PushKey(uint8_t ch, uint8_t scan);
+void FlushKeys();
+bool KeyBufferEmpty();
+
+// The hardware as set up at power-on for the chosen adapter and row count
+// (from the settings, or given by tests): mode 3 (7 for mono), the rows,
+// blinking on, cursor shown at the top left, screen blank in light grey.
+void ResetVideo(Adapter adapter, int rows);
+Adapter CurrentAdapter();
+
+// What the display shows, for back ends and tests.
+struct VideoView {
+  const uint8_t* Cells;  // row after row, 160 bytes a row
+  int Rows;              // text rows in the current mode
+  bool TextMode;         // false in mode 13h
+  uint8_t Mode;
+  int CursorColumn, CursorRow;  // zero-based
+  uint8_t CursorStart, CursorEnd;
+  bool CursorVisible;
+  bool Blink;  // attribute bit 7 blinks (else bright background)
+};
+VideoView CurrentView();
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// Display back ends: what shows screen memory and where keys come from.
+//
+// The BIOS stand-in (bios.h) calls the back end at the presentation moments:
+// a key wait, a key poll (at most about 60 times a second), a delay, before a
+// child program starts, and at the end.  The back end pushes the keys it reads
+// with PushKey and Ctrl+C with SignalCtrlBreak.
+#pragma once
+
+#include <memory>
+
+#include "platform/bios.h"
+
+namespace platform {
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Shows the current view (only what changed, where the back end can).
+  virtual void Present(const VideoView& view) = 0;
+  // Waits up to timeoutMs for input and pushes what arrived; 0 polls.
+  // Returns true if any key was pushed.
+  virtual bool WaitInput(int timeoutMs) = 0;
+  // Rows the terminal can show (for the start-up row count), 0 if unknown.
+  virtual int TerminalRows() = 0;
+  // Hands the terminal to a child program in the state it expects, and
+  // takes it back afterwards (the "interrupt vectors" moment).
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  // Gives the terminal back for good.
+  virtual void Shutdown() = 0;
+};
+
+// The back end in use; null before one is installed.
+Display* CurrentDisplay();
+void InstallDisplay(std::unique_ptr<Display> display);
+
+// Production start-up of the text screen: checks that standard input and
+// output are a terminal (else a message on standard error and exit code 1),
+// installs the terminal back end, and resets the video hardware from the
+// settings (READER_ADAPTER, READER_ROWS or the terminal's height).
+void StartTerminalVideo();
+
+// Tests: a back end that draws nothing and takes its keys from a script.
+// When the script is used up and a key is waited for, it throws ScriptEnded.
+struct ScriptEnded {};
+void StartHeadlessVideo(Adapter adapter, int rows);
+struct ScriptKey {
+  uint8_t Ch, Scan;
+};
+void QueueKeys(const ScriptKey* keys, int count);  // appended to the script
+void QueueText(const char* text);                  // plain characters
+int PresentCount();                                // how often Present ran
+
+}  // namespace platform

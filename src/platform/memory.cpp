@@ -1,0 +1,82 @@
+#include "platform/memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/process.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+constexpr size_t kArenaOffset = kResidentSize + kDocumentImageSize;
+constexpr size_t kHeapOffset = RoundUp(kArenaOffset + kModuleArenaSize, 16);
+constexpr size_t kBlockSize = RoundUp(kHeapOffset + kHeapSize, kPageSize);
+
+uint8_t* Block = nullptr;
+size_t ArenaUsed = 0;
+size_t HeapUsed = 0;
+
+}  // namespace
+
+void InitMemoryImage() {
+  if (Block == nullptr) {
+    void* p = mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      std::fputs("Not enough memory for the program's image\n", stderr);
+      TerminateNow(8);
+    }
+    Block = static_cast<uint8_t*>(p);
+  } else {
+    std::memset(Block, 0, kBlockSize);
+  }
+  ArenaUsed = 0;
+  HeapUsed = 0;
+}
+
+uint8_t* ResidentArea() { return Block; }
+uint8_t* ImageStart() { return Block + kResidentSize; }
+uint8_t* DocumentArea() { return Block + kResidentSize; }
+uint8_t* HeapBase() { return Block + kHeapOffset; }
+uint8_t* HeapTop() { return Block + kHeapOffset + HeapUsed; }
+size_t BlockSize() { return kBlockSize; }
+
+void* PlaceInImage(size_t size, size_t align) {
+  size_t at = RoundUp(ArenaUsed, align);
+  if (Block == nullptr || at + size > kModuleArenaSize) {
+    std::fputs("The module variables do not fit the program's image\n", stderr);
+    TerminateNow(203);
+  }
+  ArenaUsed = at + size;
+  uint8_t* p = Block + kArenaOffset + at;
+  std::memset(p, 0, size);
+  return p;
+}
+
+void* HeapAlloc(size_t size) {
+  if (HeapUsed + size > kHeapSize) Halt(203);
+  void* p = Block + kHeapOffset + HeapUsed;
+  HeapUsed += size;
+  return p;
+}
+
+void HeapFree(void* block, size_t size) {
+  // Boxes close innermost first, so the block freed is the top one.
+  uint8_t* b = static_cast<uint8_t*>(block);
+  if (b + size == HeapTop()) HeapUsed -= size;
+}
+
+size_t HeapInUse() { return HeapUsed; }
+
+bool ReleasePages(uint8_t* from, size_t size) {
+  size_t start = reinterpret_cast<uintptr_t>(from) % kPageSize;
+  uint8_t* base = from - start;
+  size_t len = RoundUp(size + start, kPageSize);
+  return madvise(base, len, MADV_DONTNEED) == 0;
+}
+
+}  // namespace platform
