@@ -87,6 +87,25 @@ void MakeImageCurrent();
 uint16_t SelectChunk(uint16_t line);
 const uint8_t* CurrentChunk();
 
+// Puts the issue into the image at start-up, before the screen is touched:
+// the image named by READER_ISSUE, else one appended to the program file by
+// `mkissue pack`, else the built-in one.  An image from outside that fails
+// its checks ends the program: a one-line message on standard error naming
+// the file and the fault, exit code 1.
+void LoadIssue();
+
+// A packed program is the reader's own file followed by the image file's
+// bytes and this trailer.
+#pragma pack(push, 1)
+struct PackTrailer {
+  char Magic[8];  // kPackMagic
+  uint32_t ImageSize;  // kImageSize, little-endian
+  uint32_t Reserved;   // 0
+};
+#pragma pack(pop)
+static_assert(sizeof(PackTrailer) == 16);
+constexpr char kPackMagic[8] = {'M', 'A', 'G', 'I', 'S', 'S', 'U', 'E'};
+
 // 1-based convenience over the header's 0-based arrays.
 inline uint16_t SectionStart(int i) { return Header().SectionStart[i - 1]; }
 inline ShortString<40>& SectionName(int i) { return Header().SectionNames[i - 1]; }
