@@ -124,12 +124,16 @@ class TerminalDisplay final : public Display {
   TerminalDisplay(SCREEN* screen) : screen_(screen) {
     if (has_colors()) {
       start_color();
-      // Pair 0 is the PC's black on black, so every attribute has a pair.
-      assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+      // Pair 0 is the terminal's own colours (so that ncurses never takes
+      // them for black); black on black needs a pair beyond the others,
+      // and falls back to pair 0 without one.
+      use_default_colors();
       if (COLORS >= 16 && COLOR_PAIRS >= 256)
         colours_ = 16;
       else if (COLORS >= 8 && COLOR_PAIRS >= 64)
         colours_ = 8;
+      blackPair_ = COLOR_PAIRS > colours_ * colours_ ? colours_ * colours_ : 0;
+      if (blackPair_) init_extended_pair(blackPair_, COLOR_BLACK, COLOR_BLACK);
     }
     idlok(stdscr, TRUE);  // lets ncurses scroll the terminal when rows moved
     scrollok(stdscr, FALSE);
@@ -290,7 +294,8 @@ class TerminalDisplay final : public Display {
   int PairOf(const CellLook& look) {
     if (colours_ == 0) return 0;
     int pair = look.Fg + look.Bg * colours_;
-    if (pair != 0 && !pairMade_[pair]) {
+    if (pair == 0) return blackPair_;
+    if (!pairMade_[pair]) {
       init_extended_pair(pair, look.Fg, look.Bg);
       pairMade_[pair] = true;
     }
@@ -377,6 +382,7 @@ class TerminalDisplay final : public Display {
   SCREEN* screen_;
   struct termios progModes_ {};
   int colours_ = 0;
+  int blackPair_ = 0;
   bool pairMade_[256] = {};
   uint8_t shown_[kScreenBytes] = {};
   bool shownValid_ = false, shownBlink_ = false, shownMono_ = false;
