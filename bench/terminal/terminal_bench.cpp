@@ -24,13 +24,25 @@ const char kMark[] = "\x1b_done\x1b\\";
 
 uint8_t* Screen() { return platform::ScreenMemory(0xB800); }
 
+// A row of text like a document line: words of random letters, different
+// for every seed.
 void WriteRow(int row, int seed, uint8_t attr) {
-  char text[160];
-  std::snprintf(text, sizeof text, " %4d  The quick brown fox %d jumps over the lazy dog, line %d of the text.%20s",
-                seed, seed * 7 % 1000, seed, "");
+  uint32_t x = uint32_t(seed) * 2654435761u + 12345u;
   uint8_t* cell = Screen() + row * 160;
+  int word = 0;
   for (int c = 0; c < 80; ++c) {
-    cell[2 * c] = uint8_t(text[c]);
+    x = x * 1103515245u + 12345u;
+    char ch;
+    if (c < 2 || c > 75) {
+      ch = ' ';
+    } else if (word == 0) {
+      ch = ' ';
+      word = 2 + int((x >> 16) % 8);
+    } else {
+      ch = char('a' + (x >> 16) % 26);
+      --word;
+    }
+    cell[2 * c] = uint8_t(ch);
     cell[2 * c + 1] = attr;
   }
 }

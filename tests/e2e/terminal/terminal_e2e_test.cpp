@@ -142,6 +142,41 @@ TEST(TerminalDisplay, ShowsEveryAttributeAsItsColours) {
   }
 }
 
+TEST(TerminalDisplay, EightColourTerminalShowsBrightAsBoldOnDarkBackgrounds) {
+  TmuxSession t(Probe(), 80, 25, {"TERM=xterm"});
+  ASSERT_TRUE(t.WaitFor("END-OF-ROW"));
+  std::vector<std::string> lines = t.Lines(true);
+  ASSERT_GE(lines.size(), 21u);
+  Cell pen;
+  std::vector<std::vector<Cell>> rows;
+  for (const std::string& line : lines) rows.push_back(ParseRow(line, pen));
+  struct Case {
+    int attr, fg, bg;
+    bool bold;
+  } cases[] = {{0x1F, 7, 4, true}, {0x17, 7, 4, false}, {0x9E, 3, 4, true}, {0xC4, 1, 1, false}, {0x70, 0, 7, false}};
+  for (const Case& c : cases) {
+    const Cell& cell = rows[size_t(5 + c.attr / 16)][size_t(c.attr % 16)];
+    EXPECT_EQ(cell.Fg, c.fg) << std::hex << c.attr;
+    EXPECT_EQ(cell.Bg, c.bg) << std::hex << c.attr;
+    EXPECT_EQ(cell.Bold, c.bold) << std::hex << c.attr;
+  }
+}
+
+TEST(TerminalDisplay, CursorShownAtItsPlaceUnlessItsShapeHidesIt) {
+  TmuxSession t(Probe(), 80, 25);
+  ASSERT_TRUE(t.WaitFor("END-OF-ROW"));
+  auto cursor = [&] { return t.Tmux("display-message -p -t 0 '#{cursor_flag} #{cursor_x},#{cursor_y}'"); };
+  EXPECT_EQ(cursor(), "1 0,23\n");
+  t.Type("h");
+  ASSERT_TRUE(t.WaitFor("#1\n"));
+  t.WaitQuiet();
+  EXPECT_EQ(cursor().substr(0, 1), "0");
+  t.Type("h");
+  ASSERT_TRUE(t.WaitFor("#2\n"));
+  t.WaitQuiet();
+  EXPECT_EQ(cursor(), "1 0,23\n");
+}
+
 TEST(TerminalDisplay, KeysArriveAsThePcsCodes) {
   TmuxSession t(Probe(), 80, 25);
   ASSERT_TRUE(t.WaitFor("END-OF-ROW"));

@@ -3,7 +3,8 @@
 //
 //   termprobe [code]   F12 ends with exit code <code> (default 0);
 //                      Ctrl+C ends with "^C" and 255;
-//                      F11 runs a child program in between ("echo CHILD-SAID-HELLO").
+//                      F11 runs a child program in between ("echo CHILD-SAID-HELLO");
+//                      h hides the cursor or shows it again.
 // TERMPROBE_PID=file   writes the process id there.
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,13 @@ int main(int argc, char** argv) {
       ClearScreen();
       SetCursor(0, 0);
       Halt(code);
+    }
+    if (ch == 'h') {  // the cursor hidden, or shown again
+      VideoView v = CurrentView();
+      Regs c;
+      c.ax = 0x0100;
+      c.cx = v.CursorVisible ? 0x0E00 : 0x0607;
+      Int10(c);
     }
     if (ch == 0 && scan == 0x85) {  // F11: a child program runs
       CurrentDisplay()->Suspend();
