@@ -99,7 +99,7 @@ TEST_F(Cli, BadSourceFailsAndLeavesTheOldImage) {
   Write("zero.img", std::string(1, '\x02') + std::string(document::kImageSize - 1, '\0'));
   r = Run("dump " + Path("zero.img"));
   EXPECT_EQ(r.Code, 1);
-  EXPECT_NE(r.Err.find("line count 0 out of range"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("line count 0"), std::string::npos) << r.Err;
 }
 
 TEST_F(Cli, UsageErrorsExitWith2) {

@@ -208,3 +208,28 @@ TEST(RoundTrip, UnpackedSourceBuildsTheSameIssue) {
 
 }  // namespace
 }  // namespace mkissue
+
+namespace mkissue {
+namespace {
+
+TEST(RoundTrip, TheLargestImageComesBackFromItsSource) {
+  std::string data = ReadText(MAG_MAX_IMAGE);
+  std::vector<uint8_t> image(data.begin(), data.end());
+  ImageContents a, b;
+  std::string error;
+  ASSERT_TRUE(ReadImage(image, a, error)) << error;
+  std::vector<uint8_t> rebuilt = Compile(UnpackSource(a));
+  ASSERT_TRUE(ReadImage(rebuilt, b, error)) << error;
+  ASSERT_EQ(a.Lines.size(), b.Lines.size());
+  for (size_t n = 0; n < a.Lines.size(); ++n) {
+    ASSERT_EQ(a.Lines[n].Kind, b.Lines[n].Kind) << n + 1;
+    ASSERT_EQ(DecodedText(a.Lines[n]), DecodedText(b.Lines[n])) << n + 1;
+  }
+  EXPECT_EQ(std::memcmp(a.Header.get(), b.Header.get(), offsetof(document::DocumentHeader, ChunkLastLine)), 0);
+  EXPECT_EQ(std::memcmp(&a.Header->SectionStartCount, &b.Header->SectionStartCount,
+                        document::kHeaderSize - offsetof(document::DocumentHeader, SectionStartCount)),
+            0);
+}
+
+}  // namespace
+}  // namespace mkissue
