@@ -192,8 +192,12 @@ class TerminalDisplay final : public Display {
         }
         return true;
       }
-      if (r == 0 && !decoder_.Pending() && timeoutMs >= 0 && Clock::now() >= deadline) return false;
+      if (r == 0 && timeoutMs >= 0 && Clock::now() >= deadline) return false;
     }
+  }
+
+  void Bell() override {
+    if (!ended_ && !Sig.ChildRuns) beep();
   }
 
   int TerminalRows() override {
