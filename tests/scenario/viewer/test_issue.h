@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -45,9 +46,12 @@ struct TestIssue {
   }
 
   // Writes the image into the memory image (after InitMemoryImage).
-  void Install() const {
-    std::memset(platform::DocumentArea(), 0, document::kImageSize);
-    document::DocumentHeader& h = document::Header();
+  void Install() const { WriteTo(platform::DocumentArea()); }
+
+  // Lays the image out in kImageSize bytes, as an image file holds it.
+  void WriteTo(uint8_t* image) const {
+    std::memset(image, 0, document::kImageSize);
+    document::DocumentHeader& h = *reinterpret_cast<document::DocumentHeader*>(image);
     h.ChunkCount = 2;
     h.LeftMargin = LeftMargin;
     h.StoredScheme = StoredScheme;
@@ -80,12 +84,13 @@ struct TestIssue {
       }
       const std::string& line = Lines[n - 1];
       h.LineIndex[n] = uint16_t(offset);
-      uint8_t* bytes = document::ChunkBytes(chunk);
+      uint8_t* bytes = image + document::kHeaderSize + (chunk - 1) * document::kChunkSize;
       std::memcpy(bytes + offset, line.data(), line.size());
       bytes[offset + line.size()] = 13;
       offset += line.size() + 1;
     }
-    document::PhraseTable& table = document::Phrases();
+    document::PhraseTable& table = *reinterpret_cast<document::PhraseTable*>(
+        image + document::kHeaderSize + 2 * document::kChunkSize);
     for (const auto& [code, phrase] : Phrases) {
       document::Phrase& e = table.Entries[code - 127];
       e.Length = uint8_t(phrase.size());
