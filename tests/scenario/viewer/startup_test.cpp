@@ -21,9 +21,7 @@ TEST(Start, FirstPageAtOnceWithFewerThanTwoSections) {
     ASSERT_FALSE(run.Run().Ended);
     EXPECT_EQ(Row(1, 1, 10), "Test Issue");
     for (int r = 2; r <= 24; ++r) {
-      char text[8];
-      std::snprintf(text, sizeof text, "L%03d", r - 1);
-      EXPECT_EQ(Row(r), Blanks(8) + text + Blanks(68)) << "row " << r;
+      EXPECT_EQ(Row(r), Blanks(8) + LineLabel(r - 1) + Blanks(68)) << "row " << r;
     }
     EXPECT_EQ(Row(25, 1, 4), " L: ");
     platform::VideoView v = platform::CurrentView();

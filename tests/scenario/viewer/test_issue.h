@@ -15,6 +15,13 @@
 
 namespace viewertest {
 
+// The text of line n of a numbered issue: "L001".
+inline std::string LineLabel(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "L%03d", n);
+  return buf;
+}
+
 struct TestIssue {
   std::vector<std::string> Lines;
   uint16_t FirstChunkLastLine = 0;  // 0: every line in the first chunk
@@ -32,11 +39,7 @@ struct TestIssue {
   // "L001", "L002", ... as plain lines.
   static TestIssue Numbered(int count) {
     TestIssue t;
-    char buf[16];
-    for (int i = 1; i <= count; ++i) {
-      std::snprintf(buf, sizeof buf, "L%03d", i);
-      t.Lines.push_back(buf);
-    }
+    for (int i = 1; i <= count; ++i) t.Lines.push_back(LineLabel(i));
     return t;
   }
 

@@ -181,12 +181,9 @@ TEST_P(Movements, HundredLinesOnTwentyFiveRows) {
   run.Repeat(Ext(kDown), m.Downs).Keys({Ext(m.Key)});
   ASSERT_FALSE(run.Run().Ended);
   EXPECT_EQ(reader::Viewer->TopLine, m.Top);
-  char first[8], last[8];
-  std::snprintf(first, sizeof first, "L%03d", m.Top);
-  EXPECT_EQ(Row(2, 9, 12), first);
+  EXPECT_EQ(Row(2, 9, 12), LineLabel(m.Top));
   if (m.Top + 22 <= 100) {
-    std::snprintf(last, sizeof last, "L%03d", m.Top + 22);
-    EXPECT_EQ(Row(24, 9, 12), last);
+    EXPECT_EQ(Row(24, 9, 12), LineLabel(m.Top + 22));
   } else {
     EXPECT_EQ(Row(24), Blanks(80));
   }
