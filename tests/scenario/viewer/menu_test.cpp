@@ -195,7 +195,8 @@ TEST(Menu, EnterJumpsAndEscKeepsThePlace) {
   EXPECT_EQ(reader::Viewer->SelectedSection, 2);
   EXPECT_TRUE(AttrsAre(12, 36, 45, 0x30));
   EXPECT_TRUE(AttrsAre(11, 36, 45, 0x1F));
-  run.Keys({Ext(kDown), kEnter});
+  // (The script ended inside the menu; the loop opens it again.)
+  run.Keys({Key('M'), Ext(kDown), kEnter});
   run.Continue();
   EXPECT_EQ(reader::Viewer->TopLine, 6);
   EXPECT_EQ(Row(1, 1, 10), "Test Issue");

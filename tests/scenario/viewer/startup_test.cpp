@@ -34,11 +34,14 @@ TEST(Start, FirstPageAtOnceWithFewerThanTwoSections) {
 TEST(Start, MenuFirstWithTwoSectionsAndEscLeavesTheFirstPage) {
   TestIssue t = TestIssue::Numbered(40);
   t.Sections = {{"One", 5}, {"Two", 20}};
+  {
+    ReaderRun run(t);
+    ASSERT_FALSE(run.Run().Ended);
+    EXPECT_EQ(Row(25, 7, 73), kMenuHelp);
+  }
   ReaderRun run(t);
-  ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(Row(25, 7, 73), kMenuHelp);
   run.Keys({kEsc});
-  ASSERT_FALSE(run.Continue().Ended);  // the menu's Esc, then the key loop
+  ASSERT_FALSE(run.Run().Ended);
   EXPECT_EQ(reader::Viewer->TopLine, 1);
   EXPECT_EQ(Row(2, 9, 12), "L001");
   EXPECT_EQ(Row(1, 41, 45), "\x15-One");

@@ -37,7 +37,7 @@ TEST_F(DrawLine, MarginsOffsetsAndMarks) {
   } cases[] = {
       {1, 0, Blanks(8) + "abcd" + Blanks(68)},
       // The margin shrinks: text in column 8, the mark in 1, 2-7 blank.
-      {1, 1, kL + Blanks(6) + "abcd" + Blanks(70)},
+      {1, 1, kL + Blanks(6) + "abcd" + Blanks(69)},
       // First character hidden, second under the mark, third in column 2.
       {1, 9, kL + "cd" + Blanks(77)},
       // Offset exactly at the line's end, and past it.
