@@ -17,7 +17,7 @@ void StartReader(int rows) {
   static char* argv[] = {name, nullptr};
   platform::StartProgram(1, argv);
   platform::InitMemoryImage();
-  viewerbench::SampleIssue(8000).Install();
+  viewerbench::SampleIssue(1600).Install();
   platform::StartHeadlessVideo(platform::Adapter::Vga, rows);
   platform::SetEndsThrow(true);
   try {

@@ -111,7 +111,7 @@ double BytesPerKey(Child& c, const char* key, const char* undo, int presses) {
 }
 
 void WriteFiles(const std::string& image, const std::string& text) {
-  viewertest::TestIssue issue = viewerbench::SampleIssue(8000);
+  viewertest::TestIssue issue = viewerbench::SampleIssue(1600);
   std::vector<uint8_t> bytes(document::kImageSize);
   issue.WriteTo(bytes.data());
   std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

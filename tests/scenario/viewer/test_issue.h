@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,7 @@ struct TestIssue {
         offset = 0;
       }
       const std::string& line = Lines[n - 1];
+      if (offset + line.size() + 1 > document::kChunkSize) throw std::length_error("chunk full");
       h.LineIndex[n] = uint16_t(offset);
       uint8_t* bytes = image + document::kHeaderSize + (chunk - 1) * document::kChunkSize;
       std::memcpy(bytes + offset, line.data(), line.size());
