@@ -88,7 +88,8 @@ TEST_P(ReaderE2E, ReadingAnIssue) {
   EXPECT_NE(RowOf(t, 1).find("\u00a7-Intro "), std::string::npos);
   EXPECT_NE(RowOf(t, 1).find(" <I>nfo, <M>enu"), std::string::npos);
   const std::string last = viewertest::LineLabel(page + 1).substr(1);
-  EXPECT_NE(RowOf(t, rows).find(" L:  " + last), std::string::npos) << RowOf(t, rows);
+  EXPECT_NE(RowOf(t, rows).find(" L:   " + std::to_string(page + 1)), std::string::npos)
+      << RowOf(t, rows);
   EXPECT_NE(RowOf(t, rows).find("<Q>uit"), std::string::npos);
   EXPECT_NE(RowOf(t, rows - 1).find("Line " + last), std::string::npos);
 
@@ -98,7 +99,8 @@ TEST_P(ReaderE2E, ReadingAnIssue) {
   t.SendKeys("End");
   ASSERT_TRUE(WaitRow(t, rows - 1, "Line 120"));
   EXPECT_NE(RowOf(t, rows).find("  120 100%"), std::string::npos);
-  EXPECT_NE(RowOf(t, 1).find("\u00a7-Ending"), std::string::npos);
+  // The section of the window's first line: 98 on 25 rows, 73 on 50.
+  EXPECT_NE(RowOf(t, 1).find(rows == 25 ? "\u00a7-Ending" : "\u00a7-Middle"), std::string::npos);
   t.SendKeys("Home");
   ASSERT_TRUE(WaitRow(t, 2, "        Line 001"));
   t.SendKeys("Down");
