@@ -80,12 +80,24 @@ PhraseTable& Phrases();
 // The image as a whole, laid out as the image file.
 uint8_t* ImageBytes();
 
+// Places the image's own variables (the current chunk); part of the
+// document's start-up, done by InitDecoder.
+void InitImage();
+
 // Makes the header and the first chunk current.
 void MakeImageCurrent();
 
 // Makes the chunk holding line current; returns line unchanged.
 uint16_t SelectChunk(uint16_t line);
 const uint8_t* CurrentChunk();
+
+// Checks an image from outside (a file or a packed program) before it is
+// used: its size, counts, text lengths, section starts, phrases and every
+// line (inside its chunk, ended by a 13, picture runs complete, at most 255
+// characters decoded, program markers closed).  True when the image is fit
+// to show; otherwise false with a one-line description of the first fault in
+// message (cut to messageSize - 1 characters, always ended by a 0).
+bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t messageSize);
 
 // Puts the issue into the image at start-up, before the screen is touched:
 // the image named by READER_ISSUE, else one appended to the program file by

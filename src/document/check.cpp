@@ -1,0 +1,183 @@
+// The checks an image from outside must pass before the reader shows it.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "document/image.h"
+
+namespace document {
+namespace {
+
+struct Fault {
+  char* Message;
+  size_t Size;
+
+  bool operator()(const char* format, ...) const __attribute__((format(printf, 2, 3))) {
+    if (Size > 0) {
+      va_list args;
+      va_start(args, format);
+      std::vsnprintf(Message, Size, format, args);
+      va_end(args);
+    }
+    return false;
+  }
+};
+
+// One run field within [q, end13); false when the line's end comes first.
+bool SkipField(const uint8_t*& q, const uint8_t* end13) {
+  if (q >= end13) return false;
+  if (q[0] == 0 && q + 1 < end13 && q[1] == 0) {
+    if (q + 2 >= end13) return false;
+    q += 3;
+  } else {
+    q += 1;
+  }
+  return true;
+}
+
+uint8_t FieldValue(const uint8_t* q) {
+  if (q[0] != 0 || q[1] != 0) return q[0];
+  switch (q[2]) {
+    case '1': return 9;
+    case '2': return 10;
+    case '3': return 13;
+    case '4': return 26;
+    case '5': return 27;
+    default: return 0;
+  }
+}
+
+// Checks one picture line's runs from the byte after its first; gives the
+// decoded length.
+bool CheckRuns(const uint8_t* q, const uint8_t* end13, bool haveAttr, long& length) {
+  length = 0;
+  while (q < end13) {
+    if (haveAttr && !SkipField(q, end13)) return false;
+    if (!SkipField(q, end13)) return false;
+    const uint8_t* count = q;
+    if (!SkipField(q, end13)) return false;
+    length += FieldValue(count);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t messageSize) {
+  Fault fault{message, messageSize};
+  if (messageSize > 0) message[0] = 0;
+  if (size != kImageSize)
+    return fault("it is %zu bytes long, not the %zu of an issue image", size, kImageSize);
+
+  auto header = std::make_unique<DocumentHeader>();
+  std::memcpy(header.get(), bytes, sizeof(DocumentHeader));
+  const DocumentHeader& h = *header;
+  PhraseTable phrases;
+  std::memcpy(&phrases, bytes + kHeaderSize + 2 * kChunkSize, sizeof phrases);
+  const uint8_t* chunks[2] = {bytes + kHeaderSize, bytes + kHeaderSize + kChunkSize};
+
+  const unsigned lines = h.LineCount();
+  if (lines < 1 || lines > kMaxLines)
+    return fault("its line count %u is outside 1 to %d", lines, kMaxLines);
+  const unsigned firstLast = h.ChunkLastLine[0];
+  if (firstLast < 1 || firstLast > lines)
+    return fault("the last line of chunk 1 (%u) is outside 1 to %u", firstLast, lines);
+
+  if (h.HeadingCount > kMaxHeadings)
+    return fault("its heading count %u is above %d", h.HeadingCount, kMaxHeadings);
+  if (h.SectionCount > kMaxSections)
+    return fault("its section count %u is above %d", h.SectionCount, kMaxSections);
+  if (h.SectionStartCount != h.SectionCount)
+    return fault("its section start count %u differs from its section count %u",
+                 h.SectionStartCount, h.SectionCount);
+  if (h.InfoLineCount > kMaxInfoLines)
+    return fault("its info line count %u is above %d", h.InfoLineCount, kMaxInfoLines);
+  if (h.OutputRights > 3) return fault("its output rights %u are above 3", h.OutputRights);
+
+  if (h.Title.Length > h.Title.Max)
+    return fault("its title is %u characters long (at most %d)", h.Title.Length, h.Title.Max);
+  for (int i = 0; i < h.HeadingCount; ++i)
+    if (h.Headings[i].Length > h.Headings[i].Max)
+      return fault("heading %d is %u characters long (at most %d)", i + 1, h.Headings[i].Length,
+                   h.Headings[i].Max);
+  for (int i = 0; i < h.SectionCount; ++i)
+    if (h.SectionNames[i].Length > h.SectionNames[i].Max)
+      return fault("section name %d is %u characters long (at most %d)", i + 1,
+                   h.SectionNames[i].Length, h.SectionNames[i].Max);
+  for (int i = 0; i < h.InfoLineCount; ++i)
+    if (h.InfoLines[i].Length > h.InfoLines[i].Max)
+      return fault("info line %d is %u characters long (at most %d)", i + 1, h.InfoLines[i].Length,
+                   h.InfoLines[i].Max);
+
+  for (int i = 0; i < h.SectionStartCount; ++i) {
+    unsigned start = h.SectionStart[i];
+    if (start < 1 || start > lines)
+      return fault("section %d starts at line %u, outside 1 to %u", i + 1, start, lines);
+    if (i > 0 && start <= h.SectionStart[i - 1])
+      return fault("section %d starts at line %u, not after section %d (line %u)", i + 1, start, i,
+                   unsigned(h.SectionStart[i - 1]));
+  }
+
+  const bool coded = h.PhraseCoding != 0;
+  if (coded)
+    for (int i = 0; i < 128; ++i)
+      if (phrases.Entries[i].Length > 6)
+        return fault("phrase %d (code %d) is %u characters long (at most 6)", i, i + 127,
+                     phrases.Entries[i].Length);
+
+  for (unsigned line = 1; line <= lines; ++line) {
+    const int k = line <= firstLast ? 1 : 2;
+    const uint8_t* chunk = chunks[k - 1];
+    const size_t offset = h.LineIndex[line];
+    if (offset >= kChunkSize) return fault("line %u starts outside chunk %d", line, k);
+    const uint8_t* start = chunk + offset;
+    const uint8_t* end13 =
+        static_cast<const uint8_t*>(std::memchr(start, 13, kChunkSize - offset));
+    if (end13 == nullptr) return fault("line %u runs past the end of chunk %d", line, k);
+
+    long length = 0;
+    if (start[0] == 27 || start[0] == 0) {
+      if (!CheckRuns(start + 1, end13, start[0] == 27, length))
+        return fault("line %u has a picture run cut short by the line's end", line);
+      if (length > 255)
+        return fault("line %u decodes to %ld characters (at most 255)", line, length);
+      continue;
+    }
+
+    const uint8_t* q = start;
+    const bool literal = coded && *q == 1;
+    if (literal) {
+      ++q;
+      if (q < end13 && (*q == 27 || *q == 0))
+        return fault("line %u is a literal line whose text begins with byte %u", line, *q);
+    }
+    const bool expand = coded && !literal;
+    // The decoded text, kept as far as a line can hold it, for the marker test.
+    uint8_t text[256];
+    for (const uint8_t* b = q; b < end13; ++b) {
+      if (*b == 9) {
+        for (int i = 0; i < 8; ++i, ++length)
+          if (length < 256) text[length] = ' ';
+      } else if (expand && *b >= 127 && *b <= 254) {
+        const Phrase& phrase = phrases.Entries[*b - 127];
+        for (int i = 0; i < phrase.Length; ++i, ++length)
+          if (length < 256) text[length] = phrase.Chars[i];
+      } else {
+        if (length < 256) text[length] = *b;
+        ++length;
+      }
+    }
+    if (length > 255)
+      return fault("line %u decodes to %ld characters (at most 255)", line, length);
+    // The screen hides a marker up to its "]" by the stored bytes, the
+    // launcher reads it from the decoded text: both must find the bracket.
+    if (end13 - q >= 2 && q[0] == '[' && q[1] == 'X' && !std::memchr(q + 2, ']', end13 - q - 2))
+      return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
+    if (length >= 2 && text[0] == '[' && text[1] == 'X' && !std::memchr(text + 2, ']', length - 2))
+      return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
+  }
+  return true;
+}
+
+}  // namespace document

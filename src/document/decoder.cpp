@@ -1,0 +1,183 @@
+#include "document/decoder.h"
+
+#include <cstring>
+
+#include "document/image.h"
+
+namespace document {
+
+platform::ImageVar<DecoderState> Decoder;
+
+namespace {
+
+struct ByteSet {
+  uint64_t Words[4];
+  constexpr bool Has(uint8_t b) const { return (Words[b >> 6] >> (b & 63)) & 1; }
+};
+
+constexpr ByteSet MakeSet(bool phrases, bool emphasis, bool stops) {
+  ByteSet s{};
+  auto add = [&s](int b) { s.Words[b >> 6] |= uint64_t(1) << (b & 63); };
+  if (phrases)
+    for (int b = 127; b <= 254; ++b) add(b);
+  if (emphasis)
+    for (int b : {3, 4, 5, 6, 16, 17}) add(b);
+  if (stops) {
+    add(13);
+    add(9);
+  }
+  return s;
+}
+
+constexpr ByteSet EmphasisSet = MakeSet(false, true, false);
+constexpr ByteSet PhraseSet = MakeSet(true, false, false);
+// The bytes a plain line's loop must look at, by [phrase expansion][keep-all];
+// every other byte is copied as it stands.
+constexpr ByteSet SpecialSets[2][2] = {
+    {MakeSet(false, true, true), MakeSet(false, false, true)},
+    {MakeSet(true, true, true), MakeSet(true, false, true)},
+};
+
+const uint8_t* NormalAttrSource = nullptr;
+
+// A position outside the chunk reads as a line end, so that no image, however
+// damaged, makes the decoder read past its chunk.
+inline uint8_t ByteAt(const uint8_t* chunk, uint16_t p) {
+  uint16_t offset = uint16_t(p - 1);
+  return offset < kChunkSize ? chunk[offset] : 13;
+}
+
+// One run field at q.  False when a 13 stands where the field (or its
+// selector) should be: the run is cut short by the line's end, and q is left
+// on that 13.
+inline bool ReadField(const uint8_t* chunk, uint16_t& q, uint8_t& value) {
+  uint8_t b = ByteAt(chunk, q);
+  if (b == 13) return false;
+  if (b == 0 && ByteAt(chunk, q + 1) == 0) {
+    uint8_t s = ByteAt(chunk, q + 2);
+    if (s == 13) {
+      q = uint16_t(q + 2);
+      return false;
+    }
+    switch (s) {
+      case '1': value = 9; break;
+      case '2': value = 10; break;
+      case '3': value = 13; break;
+      case '4': value = 26; break;
+      case '5': value = 27; break;
+      default: value = 0; break;
+    }
+    q = uint16_t(q + 3);
+    return true;
+  }
+  value = b;
+  q = uint16_t(q + 1);
+  return true;
+}
+
+}  // namespace
+
+void InitDecoder() {
+  InitImage();
+  Decoder.Place();
+}
+
+void BindNormalAttr(const uint8_t* normalAttr) { NormalAttrSource = normalAttr; }
+
+uint8_t NormalRunAttr() { return NormalAttrSource ? *NormalAttrSource : 0x07; }
+
+bool IsEmphasisCode(uint8_t b) { return EmphasisSet.Has(b); }
+
+bool IsPhraseCode(uint8_t b) { return Header().PhraseCoding != 0 && PhraseSet.Has(b); }
+
+uint8_t BlankControl(uint8_t ch) { return ch < 32 ? ' ' : ch; }
+
+void ClassifyLine(uint16_t p) {
+  DecoderState& d = *Decoder;
+  uint8_t b = ByteAt(CurrentChunk(), p);
+  d.RunsHaveAttr = b == 27;
+  d.RunsNoAttr = b == 0;
+  d.PictureLine = d.RunsHaveAttr || d.RunsNoAttr;
+}
+
+void ReadRun(uint16_t& p) {
+  DecoderState& d = *Decoder;
+  const uint8_t* chunk = CurrentChunk();
+  d.RunBytes = 0;
+  if (ByteAt(chunk, p) == 13) return;
+  uint16_t q = p;
+  bool whole = true;
+  if (d.RunsHaveAttr)
+    whole = ReadField(chunk, q, d.RunAttr);
+  else
+    d.RunAttr = NormalRunAttr();
+  whole = whole && ReadField(chunk, q, d.RunChar) && ReadField(chunk, q, d.RunCount);
+  // A run cut short by the line's end draws nothing and leaves p on the 13.
+  if (!whole) d.RunCount = 0;
+  d.RunBytes = uint8_t(q - p);
+  p = q;
+}
+
+platform::String255 LineText(uint16_t line, bool keepAll) {
+  platform::String255 text;
+  const DocumentHeader& h = Header();
+  // Line 0 is never asked for; an unchecked header may claim more lines than
+  // the index holds.
+  if (line == 0 || line > h.LineCount() || line > kMaxLines) return text;
+
+  SelectChunk(line);
+  const uint8_t* chunk = CurrentChunk();
+  DecoderState& d = *Decoder;
+  uint16_t p = uint16_t(h.LineIndex[line] + 1);
+  ClassifyLine(p);
+
+  uint8_t* out = text.Chars;
+  unsigned n = 0;
+  if (d.PictureLine) {
+    p = uint16_t(p + 1);
+    while (ByteAt(chunk, p) != 13 && n < 255) {
+      ReadRun(p);
+      unsigned count = d.RunCount;
+      if (count > 255 - n) count = 255 - n;
+      std::memset(out + n, BlankControl(d.RunChar), count);
+      n += count;
+    }
+    text.Length = uint8_t(n);
+    return text;
+  }
+
+  d.LiteralLine = h.PhraseCoding != 0 && ByteAt(chunk, p) == 1;
+  if (d.LiteralLine) p = uint16_t(p + 1);
+  uint16_t offset = uint16_t(p - 1);
+  if (offset >= kChunkSize) return text;
+
+  const bool expand = h.PhraseCoding != 0 && !d.LiteralLine;
+  const ByteSet& special = SpecialSets[expand][keepAll];
+  const Phrase* phrases = Phrases().Entries;
+  const uint8_t* q = chunk + offset;
+  const uint8_t* end = chunk + kChunkSize;
+  while (q < end && n < 255) {
+    uint8_t b = *q++;
+    if (!special.Has(b)) {
+      out[n++] = b;
+      continue;
+    }
+    if (b == 13) break;
+    if (b == 9) {
+      unsigned count = 255 - n < 8 ? 255 - n : 8;
+      std::memset(out + n, ' ', count);
+      n += count;
+    } else if (expand && PhraseSet.Has(b)) {
+      const Phrase& phrase = phrases[b - 127];
+      unsigned count = phrase.Length < 6 ? phrase.Length : 6;
+      if (count > 255 - n) count = 255 - n;
+      std::memcpy(out + n, phrase.Chars, count);
+      n += count;
+    }
+    // What is left is an emphasis code that keep-all false drops.
+  }
+  text.Length = uint8_t(n);
+  return text;
+}
+
+}  // namespace document

@@ -1,0 +1,106 @@
+// Finding the issue at start-up: a file named by READER_ISSUE, an image packed
+// onto the program's own file, or the one built in.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/image.h"
+#include "platform/process.h"
+
+extern "C" const uint8_t BuiltinIssueImage[];
+extern "C" const uint8_t BuiltinIssueImageEnd[];
+
+namespace document {
+namespace {
+
+// The one host-specific detail: where the running program's own file is.
+const char* OwnProgramFile() { return "/proc/self/exe"; }
+
+[[noreturn]] void Refuse(const std::string& file, const char* what) {
+  std::fprintf(stderr, "reader: %s: %s\n", file.c_str(), what);
+  std::fflush(stderr);
+  platform::TerminateNow(1);
+}
+
+void UseImage(const std::string& file, const uint8_t* bytes, size_t size) {
+  char why[160];
+  if (!CheckImage(bytes, size, why, sizeof why)) Refuse(file, why);
+  std::memcpy(ImageBytes(), bytes, kImageSize);
+}
+
+void LoadFile(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) {
+    std::string why = std::string("cannot open it (") + std::strerror(errno) + ")";
+    Refuse(file, why.c_str());
+  }
+  // One byte more than an image tells a file that is too long.
+  std::vector<uint8_t> bytes(kImageSize + 1);
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  bool failed = std::ferror(f) != 0;
+  size_t size = got;
+  if (!failed && got > kImageSize && std::fseek(f, 0, SEEK_END) == 0) {
+    long end = std::ftell(f);
+    if (end > 0) size = size_t(end);
+  }
+  std::fclose(f);
+  if (failed) Refuse(file, "cannot read it");
+  if (got > kImageSize && size <= kImageSize) Refuse(file, "it is longer than an issue image");
+  UseImage(file, bytes.data(), size);
+}
+
+// The image packed onto the program file, if there is one: false when the
+// file ends with no trailer.
+bool LoadPacked() {
+  std::FILE* f = std::fopen(OwnProgramFile(), "rb");
+  if (f == nullptr) return false;
+  PackTrailer trailer;
+  bool found = std::fseek(f, -long(sizeof trailer), SEEK_END) == 0 &&
+               std::fread(&trailer, sizeof trailer, 1, f) == 1 &&
+               std::memcmp(trailer.Magic, kPackMagic, sizeof kPackMagic) == 0;
+  if (!found) {
+    std::fclose(f);
+    return false;
+  }
+  std::string file(platform::ParamStr(0));
+  if (file.empty()) file = OwnProgramFile();
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(&trailer.ImageSize);
+  size_t size = size_t(s[0]) | size_t(s[1]) << 8 | size_t(s[2]) << 16 | size_t(s[3]) << 24;
+  if (size != kImageSize) {
+    std::fclose(f);
+    char why[120];
+    std::snprintf(why, sizeof why, "the packed issue is %zu bytes long, not the %zu of an issue image",
+                  size, kImageSize);
+    Refuse(file, why);
+  }
+  std::vector<uint8_t> bytes(kImageSize);
+  bool read = std::fseek(f, -long(sizeof trailer + kImageSize), SEEK_END) == 0 &&
+              std::fread(bytes.data(), 1, kImageSize, f) == kImageSize;
+  std::fclose(f);
+  if (!read) Refuse(file, "cannot read the packed issue");
+  UseImage(file, bytes.data(), kImageSize);
+  return true;
+}
+
+}  // namespace
+
+void LoadIssue() {
+  std::string_view setting = platform::Setting("READER_ISSUE");
+  if (!setting.empty()) {
+    LoadFile(std::string(setting));
+    return;
+  }
+  if (LoadPacked()) return;
+  size_t size = size_t(BuiltinIssueImageEnd - BuiltinIssueImage);
+  if (size != kImageSize) {
+    char why[120];
+    std::snprintf(why, sizeof why, "the built-in issue is %zu bytes long, not the %zu of an issue image",
+                  size, kImageSize);
+    Refuse(std::string(platform::ParamStr(0)), why);
+  }
+  std::memcpy(ImageBytes(), BuiltinIssueImage, kImageSize);
+}
+
+}  // namespace document

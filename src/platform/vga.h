@@ -1,0 +1,50 @@
+// The VGA's 320 x 200 256-colour mode (BIOS mode 13h) and the console a
+// small DOS program writes to: standard output in text mode, the BIOS
+// character output into the frame buffer in mode 13h.
+//
+// In the terminal the frame buffer is shown scaled to fit, two pixels a cell
+// (half blocks); with LINEDEMO_SNAPSHOT=DIR each frame is also written as
+// DIR/passN.png just before a mode switch clears it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+constexpr int kVgaWidth = 320;
+constexpr int kVgaHeight = 200;
+constexpr int kVgaBytes = kVgaWidth * kVgaHeight;  // 64,000
+
+struct Rgb {
+  uint8_t R, G, B;  // 0..63, as the DAC holds them
+};
+
+// The default palette of mode 13h.
+const Rgb* DefaultVgaPalette();
+// The 8 x 8 character font, code page 437 order, one byte a row (bit 7 left).
+const uint8_t* Font8x8();
+
+// Sets a BIOS video mode: 13h graphics (frame buffer cleared) or 3, the
+// 80 x 25 colour text screen (cleared).
+void SetVgaMode(uint8_t mode);
+uint8_t VgaMode();
+// Segment A000h: one palette index a pixel, 320 a row.
+uint8_t* VgaFrameBuffer();
+
+// The text console at the cursor.
+void ClearTextScreen();
+void SetConsoleCursor(int column, int row);  // 1-based
+void ConsoleOut(std::string_view text);     // "\n" starts a new line
+// Reads a line from standard input without its line end; false at end of input.
+bool ConsoleReadLine(char* buffer, int size);
+
+// Shows the frame buffer now (mode 13h, on a terminal).
+void PresentVga();
+// Waits ms milliseconds, showing the frame buffer first.
+void VgaDelay(unsigned ms);
+
+// Writes the frame buffer as an indexed PNG with the default palette.
+bool WriteVgaPng(const char* path, const uint8_t* frame);
+
+}  // namespace platform
