@@ -5,42 +5,22 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "launcher/launcher.h"
+#include "launcher/markers.h"
 #include "reader/viewer.h"
 
 namespace launcher {
-namespace {
-
-uint8_t Upcase(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
-
-}  // namespace
 
 void ParseMarker(String255& markerText, String80& parameters) {
   RunState& run = *Run;
-  run.NoPause = false;
-  run.NoSwap = false;
   parameters.Clear();
-  const String255 text = markerText;
-  int len = text.Len();
-  int p = 3;
-  for (int slot = 0; slot < 2; ++slot) {
-    while (p <= len && text.At(p) == ' ') ++p;
-    if (p <= len && text.At(p) == '-') {
-      uint8_t letter = p + 1 <= len ? Upcase(text.At(p + 1)) : 0;
-      if (letter == 'P') run.NoPause = true;
-      if (letter == 'S') run.NoSwap = true;
-      p += 2;
-    }
-  }
-  // A marker without ":" has no command; one without a closing "]" runs to
-  // the end of the line.
-  int colon = text.PosFrom(':', p);
+  // A malformed marker (no ":", no closing "]", an empty command) names no
+  // program: the run then reports an empty name as not found.
+  launcher::MarkerParts parts;
+  bool wellFormed = ScanMarker(markerText, parts);
+  run.NoPause = parts.NoPause;
+  run.NoSwap = parts.NoSwap;
   String255 command;
-  if (colon > 0) {
-    int start = colon + 1;
-    int close = text.PosFrom(']', start + 1);
-    int end = close > 0 ? close : len + 1;
-    if (start < end) command.Assign(text.Data() + start - 1, size_t(end - start));
-  }
+  if (wellFormed) command.Assign(markerText.Data() + parts.CommandStart - 1, parts.CommandLength);
   markerText = command;
   int blank = markerText.Pos(" ");
   if (blank > 0) {

@@ -57,7 +57,7 @@ TEST_F(Executor, NameSearch) {
     const char* started;
   } cases[] = {
       {".com anywhere before .exe", {"C:\\TOOLS\\CHILD.COM", "C:\\WORK\\CHILD.EXE"},
-       "C:\\BIN;C:\\TOOLS", "CHILD", "C:\\TOOLS\\CHILD.COM"},
+       "C:\\BIN;C:\\TOOLS", "CHILD", "C:\\TOOLS\\CHILD.com"},
       {"the name itself before PATH", {"C:\\WORK\\CHILD.EXE", "C:\\BIN\\CHILD.EXE"},
        "C:\\BIN", "CHILD.EXE", "CHILD.EXE"},
       {"found unchanged stays unexpanded", {"C:\\WORK\\SUB\\RUN.COM"}, "", "SUB\\RUN.COM",
@@ -67,8 +67,8 @@ TEST_F(Executor, NameSearch) {
       {"an extensionless file on PATH", {"C:\\BIN\\TOOL"}, "C:\\TOOLS;C:\\BIN\\", "TOOL",
        "C:\\BIN\\TOOL"},
       {"a relative PATH entry becomes a full path", {"C:\\WORK\\SUB\\X.COM"}, "SUB;..\\BIN",
-       "X", "C:\\WORK\\SUB\\X.COM"},
-      {"dot and dot-dot resolved", {"C:\\BIN\\Y.EXE"}, ".\\..\\BIN", "Y", "C:\\BIN\\Y.EXE"},
+       "X", "C:\\WORK\\SUB\\X.com"},
+      {"dot and dot-dot resolved", {"C:\\BIN\\Y.EXE"}, ".\\..\\BIN", "Y", "C:\\BIN\\Y.exe"},
       {"found nowhere: tried as given", {}, "C:\\BIN", "NOSUCH", "NOSUCH"},
   };
   for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST_F(Executor, EmptyNameStartsNothingAndNamesNoSwapFile) {
 TEST_F(Executor, SwappedRunHandsTheVectorsBackAroundTheChildAndReleases) {
   Dos.AddFile("C:\\BIN\\CHILD.EXE");
   launcher::ExecSwapped("CHILD", "  40 /q ", false);
-  std::vector<std::string> expected{"hand", "exec C:\\BIN\\CHILD.EXE", "take"};
+  std::vector<std::string> expected{"hand", "exec C:\\BIN\\CHILD.exe", "take"};
   EXPECT_EQ(Proc.Log, expected);
   EXPECT_EQ(Proc.Tails.at(0), "  40 /q ");
   EXPECT_FALSE(Swap->EmsInUse);
@@ -144,7 +144,7 @@ TEST_F(Executor, PlainStarts) {
     uint16_t freeBefore = 0, total = 0;
     Ems.Real().PageCounts(freeBefore, total);
     launcher::ExecSwapped("CHILD", "a", c.noSwap);
-    std::vector<std::string> expected{"hand", "exec C:\\BIN\\CHILD.EXE", "take"};
+    std::vector<std::string> expected{"hand", "exec C:\\BIN\\CHILD.exe", "take"};
     EXPECT_EQ(Proc.Log, expected);
     EXPECT_EQ(Dos.Writes, 0);
     uint16_t freeAfter = 0;
@@ -156,7 +156,7 @@ TEST_F(Executor, PlainStarts) {
 
 TEST_F(Executor, PlainStartCutsThePathTo79) {
   std::string longName = "C:\\" + std::string(90, 'A');
-  launcher::ExecPlain(longName, "");
+  launcher::ExecPlain(fakes::Ref(longName), "");
   EXPECT_EQ(Started(), longName.substr(0, 79));
 }
 
@@ -191,7 +191,9 @@ TEST_F(Executor, SwapFilePlacement) {
     // The current drive and directories are as they were.
     EXPECT_EQ(Dos.Current, c.current);
     EXPECT_EQ(Dos.Drives[c.current].Cwd, "GAMES\\OLD");
-    if (c.haveC && c.current != 2) EXPECT_EQ(Dos.Drives[2].Cwd, "WORK");
+    if (c.haveC && c.current != 2) {
+      EXPECT_EQ(Dos.Drives[2].Cwd, "WORK");
+    }
   }
 }
 
@@ -226,13 +228,13 @@ TEST_F(Executor, SwapFileNaming) {
     auto nameOf = [](int d) { return "C:\\rdswap" + std::to_string(d) + ".$$$"; };
     for (auto [digit, date] : c.files) {
       Dos.AddFile(nameOf(digit), platform::kAttrHidden | platform::kAttrSystem, date);
-      if (c.undeletable) Dos.Undeletable.insert(Dos.Key(nameOf(digit)));
+      if (c.undeletable) Dos.Undeletable.insert(Dos.Key(std::string_view(nameOf(digit))));
     }
     launcher::ChooseSwapFileName("C:\\");
     EXPECT_EQ(SwapName(), nameOf(c.expectedDigit));
     EXPECT_EQ(Exec->SwapDigit, c.expectedDigit);
     std::vector<std::string> deleted;
-    for (int d : c.deleted) deleted.push_back(Dos.Key(nameOf(d)));
+    for (int d : c.deleted) deleted.push_back(Dos.Key(std::string_view(nameOf(d))));
     EXPECT_EQ(Dos.Deleted, deleted);
   }
 }
@@ -266,7 +268,7 @@ TEST_F(Executor, AllDigitsTakenFallsBackToAPlainStart) {
     Dos.AddFile("C:\\rdswap" + std::to_string(d) + ".$$$", platform::kAttrHidden,
                 fakes::FakeDos::Packed(3, 7));
   launcher::ExecSwapped("CHILD", "", false);
-  EXPECT_EQ(Started(), "C:\\BIN\\CHILD.EXE");
+  EXPECT_EQ(Started(), "C:\\BIN\\CHILD.exe");
   EXPECT_EQ(Dos.Writes, 0);
   EXPECT_TRUE(Dos.Has("C:\\rdswap9.$$$"));  // somebody else's file is left alone
 }

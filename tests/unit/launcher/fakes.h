@@ -21,6 +21,8 @@ namespace fakes {
 using platform::DosHandle;
 using platform::TextRef;
 
+inline TextRef Ref(const std::string& s) { return TextRef(std::string_view(s)); }
+
 struct FakeEntry {
   std::string Data;
   uint8_t Attr = 0;
@@ -51,8 +53,9 @@ class FakeDos : public platform::DosFiles {
 
   FakeDos() { Drives[2].Exists = true; }
 
-  std::string Key(TextRef name) const {
-    std::string t(name.View());
+  std::string Key(TextRef name) const { return Key(name.View()); }
+  std::string Key(std::string_view name) const {
+    std::string t(name);
     for (char& c : t) {
       if (c == '/') c = '\\';
       if (c >= 'a' && c <= 'z') c = char(c - 32);
@@ -90,12 +93,12 @@ class FakeDos : public platform::DosFiles {
     return out;
   }
   void AddFile(const std::string& name, uint8_t attr = 0, uint16_t date = 0) {
-    Entries[Key(name)] = FakeEntry{"", attr, date, 0};
+    Entries[Key(std::string_view(name))] = FakeEntry{"", attr, date, 0};
   }
   void AddDir(const std::string& name) { AddFile(name, platform::kAttrDirectory); }
-  bool Has(const std::string& name) const { return Entries.count(Key(name)) > 0; }
+  bool Has(const std::string& name) const { return Entries.count(Key(std::string_view(name))) > 0; }
   const FakeEntry* Get(const std::string& name) const {
-    auto it = Entries.find(Key(name));
+    auto it = Entries.find(Key(std::string_view(name)));
     return it == Entries.end() ? nullptr : &it->second;
   }
   static uint16_t Packed(int month, int day, int year = 2026) {

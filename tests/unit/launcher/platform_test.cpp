@@ -28,7 +28,7 @@ TEST(ParseFileName, FillsTheControlBlock) {
       {"  ;  b:data\r", "2DATA       ", 11, 0},
       {",x.c\r", "0X       C  ", 4, 0},
       {"*.doc\r", "0????????DOC", 5, 1},
-      {"verylongname.text\r", "0VERYLONTEX", 17, 0},
+      {"verylongname.text\r", "0VERYLONGTEX", 17, 0},
       {"a?c\r", "0A?C        ", 3, 1},
       {"/q\r", "0           ", 0, 0},
       {"\r", "0           ", 0, 0},
@@ -99,6 +99,9 @@ TEST_F(ConventionalMemory, AResidentProgramAboveTheReaderStopsItGrowingBack) {
 }
 
 TEST(DosEnvironment, PathInDosFormWithTheProgramFolderLast) {
+  char self[] = "launcher_unit_tests";
+  char* argv[] = {self, nullptr};
+  platform::StartProgram(1, argv);
   char tmpl[] = "/tmp/envtestXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string root = tmpl;
@@ -118,10 +121,10 @@ TEST(DosEnvironment, PathInDosFormWithTheProgramFolderLast) {
   std::string dosFolder = "C:" + folder;
   for (char& c : dosFolder)
     if (c == '/') c = '\\';
-  EXPECT_EQ(path.substr(0, a.size() + 2).find('/'), std::string::npos);
+  EXPECT_EQ(path.find('/'), std::string::npos);
   ASSERT_GE(path.size(), dosFolder.size());
   EXPECT_EQ(path.substr(path.size() - dosFolder.size()), dosFolder);
-  EXPECT_EQ(path.find(':' + std::string("\\elsewhere")), std::string::npos);
+  EXPECT_NE(path.find("C:\\elsewhere\\bin;"), std::string::npos);
   setenv("PATH", oldPath.c_str(), 1);
   unsetenv("READER_DRIVE_C");
   platform::ResetConventionalMemory();

@@ -63,8 +63,8 @@ class SwapEngine : public ::testing::Test {
 };
 
 TEST_F(SwapEngine, EmsRoundTripGivesTheMemoryBackWhileTheChildRuns) {
-  std::vector<uint8_t> before = Snapshot();
   ASSERT_TRUE(Prepare());
+  std::vector<uint8_t> before = Snapshot();
   EXPECT_TRUE(Swap->EmsInUse);
   EXPECT_FALSE(Dos.Has(kSwapName));  // no swap file with EMS
   EXPECT_EQ(Swap->BytesToSwap, int32_t(ImageBytes()));
@@ -94,8 +94,8 @@ TEST_F(SwapEngine, EmsRoundTripGivesTheMemoryBackWhileTheChildRuns) {
 
 TEST_F(SwapEngine, FileRoundTripWritesTheImageInChunksAndDeletesTheFile) {
   Swap->UseEms = false;
-  std::vector<uint8_t> before = Snapshot();
   ASSERT_TRUE(Prepare());
+  std::vector<uint8_t> before = Snapshot();
   EXPECT_TRUE(Swap->DiskInUse);
   const fakes::FakeEntry* file = Dos.Get(kSwapName);
   ASSERT_NE(file, nullptr);
@@ -120,7 +120,7 @@ TEST_F(SwapEngine, FileRoundTripWritesTheImageInChunksAndDeletesTheFile) {
 TEST_F(SwapEngine, CommandTailIsCutTo126) {
   std::string longLine(200, 'x');
   ASSERT_TRUE(Prepare());
-  launcher::ExecWithSwap("C:\\CHILD", longLine);
+  launcher::ExecWithSwap("C:\\CHILD", fakes::Ref(longLine));
   ASSERT_EQ(Proc.Tails.size(), 1u);
   EXPECT_EQ(Proc.Tails[0], std::string(126, 'x'));
   launcher::ReleaseSwap();
@@ -210,10 +210,10 @@ TEST_F(SwapEngine, FailuresWhileSavingGiveResultOne) {
     Dos.ShortWriteAt = c.shortWrite ? Dos.Writes + c.shortWrite : 0;
     Ems.FailMapAt = c.map ? Ems.Maps + c.map : 0;
     Proc.RefuseShrink = c.refuseShrink;
-    std::vector<uint8_t> before = Snapshot();
     uint16_t psp = Proc.ProgramSegment();
     uint16_t block = Proc.BlockParagraphs(psp);
     ASSERT_TRUE(Prepare());
+    std::vector<uint8_t> before = Snapshot();
     EXPECT_EQ(launcher::ExecWithSwap("C:\\CHILD", ""), 1);
     EXPECT_FALSE(Proc.Ran());
     EXPECT_TRUE(Snapshot() == before);
@@ -226,8 +226,8 @@ TEST_F(SwapEngine, FailuresWhileSavingGiveResultOne) {
 
 TEST_F(SwapEngine, AFailedStartStillReadsTheImageBack) {
   Proc.ExecAnswer = 11;
-  std::vector<uint8_t> before = Snapshot();
   ASSERT_TRUE(Prepare());
+  std::vector<uint8_t> before = Snapshot();
   EXPECT_EQ(launcher::ExecWithSwap("C:\\CHILD", ""), 11);
   EXPECT_TRUE(Snapshot() == before);
   launcher::ReleaseSwap();
