@@ -1,0 +1,44 @@
+// Reading an image file back: its lines, a source that builds it again, a
+// listing and figures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/image.h"
+#include "model.h"
+
+namespace mkissue {
+
+struct StoredLine {
+  LineKind Kind = LineKind::Plain;
+  int Chunk = 1;
+  size_t StoredBytes = 0;  // with the ending 13
+  // Plain and literal lines: the text with phrases expanded, tabs as 9.
+  std::string Text;
+  std::vector<Run> Runs;
+};
+
+struct ImageContents {
+  std::unique_ptr<document::DocumentHeader> Header;
+  std::vector<std::string> Phrases;  // code 127 first
+  std::vector<StoredLine> Lines;
+  size_t ChunkUse[2] = {0, 0};       // bytes up to the last line's 13
+};
+
+// Reads and checks an image; on a fault returns false with a message.
+bool ReadImage(const std::vector<uint8_t>& bytes, ImageContents& out, std::string& error);
+
+// The text the reader's decoder gives for the line, every character kept.
+std::string DecodedText(const StoredLine& line);
+
+std::string UnpackSource(const ImageContents& image);
+std::string DumpImage(const ImageContents& image);
+std::string ImageStats(const ImageContents& image);
+
+// The issue's header texts and lines as an Issue (for comparisons).
+Issue IssueFromImage(const ImageContents& image);
+
+}  // namespace mkissue

@@ -1,0 +1,325 @@
+#include "phrases.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace mkissue {
+namespace {
+
+uint64_t Key(const uint8_t* p, int len) {
+  uint64_t k = uint64_t(len);
+  for (int i = 0; i < len; ++i) k = k << 8 | p[i];
+  return k;
+}
+
+std::string FromKey(uint64_t k) {
+  int len = int(k >> 48);
+  std::string s(size_t(len), '\0');
+  for (int i = len - 1; i >= 0; --i) {
+    s[size_t(i)] = char(k & 0xFF);
+    k >>= 8;
+  }
+  return s;
+}
+
+const uint8_t* Bytes(std::string_view s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// Fewest stored bytes for s[0..n) with these phrases.  choice[i] is what
+// stands at i in the best encoding: 1 for the byte itself, else the
+// phrase's length.  skipWhole leaves out a match of the whole of s (used to
+// price a phrase's own text without the phrase).
+int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>& cost,
+              std::vector<uint8_t>& choice, bool skipWhole = false) {
+  cost.assign(size_t(n) + 1, 0);
+  choice.assign(size_t(n) + 1, 1);
+  int maxLen = idx.MaxLength();
+  for (int i = n - 1; i >= 0; --i) {
+    int best = 1 + cost[size_t(i) + 1];
+    uint8_t pick = 1;
+    if (i + 1 < n && idx.MayStart(s[i], s[i + 1])) {
+      int top = std::min(maxLen, n - i);
+      for (int len = kMinPhrase; len <= top; ++len) {
+        if (skipWhole && i == 0 && len == n) continue;
+        if (1 + cost[size_t(i + len)] < best && idx.Find(s + i, len) >= 0) {
+          best = 1 + cost[size_t(i + len)];
+          pick = uint8_t(len);
+        }
+      }
+    }
+    cost[size_t(i)] = best;
+    choice[size_t(i)] = pick;
+  }
+  return cost[0];
+}
+
+// The phrase-codable stretches of the document: maximal runs of phrase
+// bytes behind each line's fixed prefix, each distinct one once with the
+// number of times it occurs.
+struct Segment {
+  std::string Text;
+  int Weight;
+};
+
+std::vector<Segment> Segments(const std::vector<std::string_view>& texts) {
+  std::unordered_map<std::string_view, int> count;
+  std::vector<std::string_view> order;
+  for (std::string_view t : texts) {
+    size_t i = FixedPrefix(t);
+    while (i < t.size()) {
+      while (i < t.size() && !PhraseByte(uint8_t(t[i]))) ++i;
+      size_t j = i;
+      while (j < t.size() && PhraseByte(uint8_t(t[j]))) ++j;
+      if (j - i >= size_t(kMinPhrase)) {
+        std::string_view seg = t.substr(i, j - i);
+        if (count[seg]++ == 0) order.push_back(seg);
+      }
+      i = j;
+    }
+  }
+  std::vector<Segment> out;
+  out.reserve(order.size());
+  for (std::string_view s : order) out.push_back({std::string(s), count[s]});
+  return out;
+}
+
+struct Evaluation {
+  long Total = 0;            // stored bytes of all segments
+  std::vector<long> Usage;   // per phrase of the vocabulary
+  std::vector<long> Loss;    // estimated bytes lost without it
+};
+
+// Parses every segment with the vocabulary and prices each phrase: the
+// bytes its uses would cost more if its text had to be made from the
+// others.
+Evaluation Evaluate(const std::vector<Segment>& segments, const std::vector<std::string>& vocab,
+                    std::vector<std::vector<uint8_t>>* choices = nullptr) {
+  PhraseIndex idx(vocab);
+  Evaluation ev;
+  ev.Usage.assign(vocab.size(), 0);
+  std::vector<int> cost;
+  std::vector<uint8_t> choice;
+  if (choices) choices->resize(segments.size());
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const Segment& seg = segments[k];
+    const uint8_t* s = Bytes(seg.Text);
+    int n = int(seg.Text.size());
+    ev.Total += long(BestParse(s, n, idx, cost, choice)) * seg.Weight;
+    for (int i = 0; i < n; i += choice[size_t(i)])
+      if (choice[size_t(i)] > 1) ev.Usage[size_t(idx.Find(s + i, choice[size_t(i)]))] += seg.Weight;
+    if (choices) (*choices)[k].assign(choice.begin(), choice.end() - 1);
+  }
+  ev.Loss.assign(vocab.size(), 0);
+  for (size_t p = 0; p < vocab.size(); ++p) {
+    if (ev.Usage[p] == 0) continue;
+    int alt = BestParse(Bytes(vocab[p]), int(vocab[p].size()), idx, cost, choice, true);
+    ev.Loss[p] = ev.Usage[p] * (alt - 1);
+  }
+  return ev;
+}
+
+}  // namespace
+
+bool PhraseByte(uint8_t b) {
+  switch (b) {
+    case 3: case 4: case 5: case 6: case 9: case 12: case 13: case 16: case 17: case 126:
+      return false;
+    default:
+      return b < 127 || b == 255;
+  }
+}
+
+size_t FixedPrefix(std::string_view text) {
+  if (text.substr(0, 3) == "-C-") return 3;
+  if (text.substr(0, 2) == "[X") {
+    size_t close = text.find(']');
+    return close == std::string_view::npos ? text.size() : close + 1;
+  }
+  return 0;
+}
+
+PhraseIndex::PhraseIndex(const std::vector<std::string>& phrases) : phrases_(phrases) {
+  byKey_.reserve(phrases.size() * 2);
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    const std::string& p = phrases[i];
+    if (p.size() < size_t(kMinPhrase) || p.size() > size_t(kMaxPhrase)) continue;
+    byKey_.emplace(Key(Bytes(p), int(p.size())), int(i));
+    unsigned pair = unsigned(uint8_t(p[0])) << 8 | uint8_t(p[1]);
+    pairs_[pair >> 6] |= uint64_t(1) << (pair & 63);
+    maxLength_ = std::max(maxLength_, int(p.size()));
+  }
+}
+
+int PhraseIndex::Find(const uint8_t* p, int len) const {
+  auto it = byKey_.find(Key(p, len));
+  return it == byKey_.end() ? -1 : it->second;
+}
+
+std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases) {
+  size_t fixed = FixedPrefix(text);
+  std::string out(text.substr(0, fixed));
+  const uint8_t* s = Bytes(text) + fixed;
+  int n = int(text.size() - fixed);
+  std::vector<int> cost;
+  std::vector<uint8_t> choice;
+  BestParse(s, n, phrases, cost, choice);
+  for (int i = 0; i < n; i += choice[size_t(i)]) {
+    if (choice[size_t(i)] == 1) out += char(s[i]);
+    else out += char(kFirstPhraseCode + phrases.Find(s + i, choice[size_t(i)]));
+  }
+  return out;
+}
+
+std::string EncodeGreedy(std::string_view text, const PhraseIndex& phrases) {
+  size_t fixed = FixedPrefix(text);
+  std::string out(text.substr(0, fixed));
+  const uint8_t* s = Bytes(text) + fixed;
+  int n = int(text.size() - fixed);
+  for (int i = 0; i < n;) {
+    int code = -1, len = 0;
+    if (i + 1 < n && phrases.MayStart(s[i], s[i + 1])) {
+      for (len = std::min(phrases.MaxLength(), n - i); len >= kMinPhrase; --len)
+        if ((code = phrases.Find(s + i, len)) >= 0) break;
+    }
+    if (code >= 0) {
+      out += char(kFirstPhraseCode + code);
+      i += len;
+    } else {
+      out += char(s[i++]);
+    }
+  }
+  return out;
+}
+
+std::string ExpandPhrases(std::string_view stored, const std::vector<std::string>& table) {
+  std::string out;
+  for (char c : stored) {
+    uint8_t b = uint8_t(c);
+    if (b >= kFirstPhraseCode && b < kFirstPhraseCode + table.size()) out += table[b - kFirstPhraseCode];
+    else out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> ChoosePhrases(const std::vector<std::string_view>& texts) {
+  std::vector<Segment> segments = Segments(texts);
+
+  // Every substring that could be a phrase, by how often it occurs.
+  std::unordered_map<uint64_t, long> counts;
+  for (const Segment& seg : segments) {
+    const uint8_t* s = Bytes(seg.Text);
+    int n = int(seg.Text.size());
+    for (int i = 0; i + kMinPhrase <= n; ++i)
+      for (int len = kMinPhrase; len <= kMaxPhrase && i + len <= n; ++len) counts[Key(s + i, len)] += seg.Weight;
+  }
+  struct Candidate {
+    uint64_t Key;
+    long Score;
+  };
+  std::vector<Candidate> pool;
+  pool.reserve(counts.size());
+  for (auto [k, c] : counts) pool.push_back({k, c * long((k >> 48) - 1)});
+  auto byScore = [](const Candidate& a, const Candidate& b) {
+    return a.Score != b.Score ? a.Score > b.Score : a.Key < b.Key;
+  };
+  constexpr size_t kPoolSize = 1536;
+  if (pool.size() > kPoolSize) {
+    std::partial_sort(pool.begin(), pool.begin() + kPoolSize, pool.end(), byScore);
+    pool.resize(kPoolSize);
+  } else {
+    std::sort(pool.begin(), pool.end(), byScore);
+  }
+
+  // Start from the whole pool and drop, round by round, the phrases whose
+  // loss would cost least, until 128 are left.
+  std::vector<std::string> vocab;
+  for (const Candidate& c : pool) vocab.push_back(FromKey(c.Key));
+  std::vector<std::string> spare;  // candidates dropped on the way
+  while (vocab.size() > size_t(kPhraseCount)) {
+    Evaluation ev = Evaluate(segments, vocab);
+    std::vector<size_t> order(vocab.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ev.Loss[a] < ev.Loss[b]; });
+    size_t drop = std::max<size_t>(1, std::min(vocab.size() - kPhraseCount, vocab.size() / 6));
+    std::vector<bool> gone(vocab.size(), false);
+    for (size_t k = 0; k < drop; ++k) gone[order[k]] = true;
+    std::vector<std::string> kept;
+    for (size_t p = 0; p < vocab.size(); ++p) (gone[p] ? spare : kept).push_back(std::move(vocab[p]));
+    vocab = std::move(kept);
+  }
+
+  // Then trade weak phrases for dropped ones that would save more on the
+  // current parse, as long as the document gets smaller.
+  if (!spare.empty() && !vocab.empty()) {
+    PhraseIndex spareIdx(spare);
+    std::vector<std::vector<uint8_t>> choices;
+    Evaluation ev = Evaluate(segments, vocab, &choices);
+    for (int round = 0; round < 24; ++round) {
+      std::vector<long> gain(spare.size(), 0);
+      for (size_t k = 0; k < segments.size(); ++k) {
+        const uint8_t* s = Bytes(segments[k].Text);
+        const std::vector<uint8_t>& ch = choices[k];
+        int n = int(ch.size());
+        for (int i = 0; i < n; i += ch[size_t(i)]) {
+          int end = i, tokens = 0;
+          while (end < n && end + ch[size_t(end)] - i <= kMaxPhrase) {
+            end += ch[size_t(end)];
+            ++tokens;
+            if (tokens >= 2 && spareIdx.MayStart(s[i], s[i + 1])) {
+              int c = spareIdx.Find(s + i, end - i);
+              if (c >= 0) gain[size_t(c)] += long(tokens - 1) * segments[k].Weight;
+            }
+          }
+        }
+      }
+      std::vector<size_t> in(spare.size()), out(vocab.size());
+      std::iota(in.begin(), in.end(), 0);
+      std::iota(out.begin(), out.end(), 0);
+      std::stable_sort(in.begin(), in.end(), [&](size_t a, size_t b) { return gain[a] > gain[b]; });
+      std::stable_sort(out.begin(), out.end(), [&](size_t a, size_t b) { return ev.Loss[a] < ev.Loss[b]; });
+      bool improved = false;
+      for (size_t batch : {size_t(8), size_t(1)}) {
+        std::vector<std::string> trial = vocab;
+        size_t swaps = 0;
+        for (size_t k = 0; k < batch && k < in.size() && k < out.size(); ++k) {
+          if (gain[in[k]] <= ev.Loss[out[k]]) break;
+          trial[out[k]] = spare[in[k]];
+          ++swaps;
+        }
+        if (swaps == 0) break;
+        std::vector<std::vector<uint8_t>> trialChoices;
+        Evaluation tev = Evaluate(segments, trial, &trialChoices);
+        if (tev.Total < ev.Total) {
+          for (size_t k = 0; k < swaps; ++k) std::swap(spare[in[k]], vocab[out[k]]);
+          vocab = std::move(trial);
+          spareIdx = PhraseIndex(spare);
+          ev = std::move(tev);
+          choices = std::move(trialChoices);
+          improved = true;
+          break;
+        }
+      }
+      if (!improved) break;
+    }
+  }
+
+  // Unused phrases are no use to anyone: leave them out before filling up.
+  {
+    Evaluation ev = Evaluate(segments, vocab);
+    std::vector<std::string> used;
+    for (size_t p = 0; p < vocab.size(); ++p)
+      if (ev.Usage[p] > 0) used.push_back(vocab[p]);
+    vocab = std::move(used);
+  }
+  for (size_t k = 0; vocab.size() < size_t(kPhraseCount) && k < spare.size(); ++k) vocab.push_back(spare[k]);
+  // A table is always full: pad with pairs of letters the text does not use.
+  for (char a = 'A'; a <= 'Z' && vocab.size() < size_t(kPhraseCount); ++a)
+    for (char b = 'A'; b <= 'Z' && vocab.size() < size_t(kPhraseCount); ++b) {
+      std::string p{a, b};
+      if (std::find(vocab.begin(), vocab.end(), p) == vocab.end()) vocab.push_back(p);
+    }
+  std::stable_sort(vocab.begin(), vocab.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  return vocab;
+}
+
+}  // namespace mkissue

@@ -1,0 +1,120 @@
+#include "text.h"
+
+#include <cstdio>
+
+#include "model.h"
+#include "platform/cp437.h"
+
+namespace mkissue {
+
+int32_t NextCodePoint(std::string_view s, size_t& i) {
+  uint8_t b = uint8_t(s[i]);
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  int extra;
+  int32_t cp;
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = b & 0x07;
+  } else {
+    ++i;
+    return -1;
+  }
+  if (i + extra >= s.size()) {
+    ++i;
+    return -1;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    uint8_t c = uint8_t(s[i + k]);
+    if ((c & 0xC0) != 0x80) {
+      ++i;
+      return -1;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static const int32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return -1;
+  }
+  i += extra + 1;
+  return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+int Cp437FromUnicode(char32_t cp) { return platform::UnicodeToCp437(cp); }
+
+std::string GlyphUtf8(uint8_t b) {
+  std::string out;
+  AppendUtf8(out, platform::kCp437ToUnicode[b]);
+  return out;
+}
+
+std::string HexMarkup(uint8_t b) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "{x%02X}", b);
+  return buf;
+}
+
+std::string Cp437ToDisplay(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    uint8_t b = uint8_t(c);
+    if (b < 32 || b == 255)
+      out += HexMarkup(b);
+    else if (b == '{')
+      out += "{{";
+    else
+      out += GlyphUtf8(b);
+  }
+  return out;
+}
+
+const char* KindName(LineKind kind) {
+  switch (kind) {
+    case LineKind::Plain: return "plain";
+    case LineKind::Literal: return "literal";
+    case LineKind::Picture: return "picture";
+    case LineKind::PictureNoAttr: return "picture-noattr";
+  }
+  return "?";
+}
+
+int DecodedLength(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\t' ? 8 : 1;
+  return n;
+}
+
+int DecodedLength(const std::vector<Run>& runs) {
+  int n = 0;
+  for (const Run& r : runs) n += r.Count;
+  return n;
+}
+
+}  // namespace mkissue
