@@ -1,6 +1,7 @@
 // What swapping adds to a child program's run, and how much of the reader's
 // memory is resident before, during and after one.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,23 +20,21 @@ namespace {
 std::string Root;
 std::string Report;
 
-long OwnMappingRssKb(const void* addr) {
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  bool inside = false;
+// Resident kilobytes of [addr, addr + length) in this process (page map).
+long OwnResidentKb(const void* addr, size_t length) {
+  int fd = open("/proc/self/pagemap", O_RDONLY);
+  if (fd < 0) return -1;
+  long present = 0;
   auto a = reinterpret_cast<unsigned long>(addr);
-  while (std::getline(smaps, line)) {
-    std::string first = line.substr(0, line.find(' '));
-    if (!first.empty() && first.back() == ':') {
-      if (inside && first == "Rss:") return std::stol(line.substr(4));
-      continue;
-    }
-    size_t dash = first.find('-');
-    if (dash == std::string::npos) continue;
-    inside = a >= std::stoul(first.substr(0, dash), nullptr, 16) &&
-             a < std::stoul(first.substr(dash + 1), nullptr, 16);
+  for (unsigned long at = a; at < a + length; at += platform::kPageSize) {
+    uint64_t entry = 0;
+    if (pread(fd, &entry, sizeof entry, off_t(at / platform::kPageSize * sizeof entry)) !=
+        sizeof entry)
+      break;
+    if (entry >> 63) ++present;
   }
-  return -1;
+  close(fd);
+  return present * long(platform::kPageSize / 1024);
 }
 
 long ReportedRss() {
@@ -43,7 +42,7 @@ long ReportedRss() {
   std::string line;
   long rss = -1;
   while (std::getline(in, line))
-    if (line.rfind("rss:", 0) == 0) rss = std::stol(line.substr(4));
+    if (line.rfind("pages:", 0) == 0) rss = std::stol(line.substr(6)) * long(platform::kPageSize / 1024);
   return rss;
 }
 
@@ -71,12 +70,13 @@ void RunChild(benchmark::State& state) {
   Setup();
   Medium medium = Medium(state.range(0));
   char addr[32];
-  std::snprintf(addr, sizeof addr, "%lx", reinterpret_cast<unsigned long>(platform::ImageStart()));
+  std::snprintf(addr, sizeof addr, "%lx", reinterpret_cast<unsigned long>(platform::ResidentArea()));
   setenv("PROBE_ADDR", addr, 1);
+  setenv("PROBE_LEN", std::to_string(platform::BlockSize()).c_str(), 1);
   long before = 0, during = 0, after = 0;
   for (auto _ : state) {
     std::remove(Report.c_str());
-    before = OwnMappingRssKb(platform::ImageStart());
+    before = OwnResidentKb(platform::ResidentArea(), platform::BlockSize());
     if (medium == kNone) {
       launcher::ExecPlain("C:\\probe", "");
     } else {
@@ -88,9 +88,10 @@ void RunChild(benchmark::State& state) {
       launcher::ExecWithSwap("C:\\probe", "");
       launcher::ReleaseSwap();
     }
-    after = OwnMappingRssKb(platform::ImageStart());
+    after = OwnResidentKb(platform::ResidentArea(), platform::BlockSize());
     during = ReportedRss();
   }
+  state.counters["block_kB"] = double(platform::BlockSize()) / 1024;
   state.counters["image_kB"] = double(platform::HeapTop() - platform::ImageStart()) / 1024;
   state.counters["rss_before_kB"] = double(before);
   state.counters["rss_during_kB"] = double(during);
@@ -104,6 +105,7 @@ void SaveAndRestore(benchmark::State& state) {
   Setup();
   Medium medium = Medium(state.range(0));
   unsetenv("PROBE_ADDR");
+  unsetenv("PROBE_LEN");
   for (auto _ : state) {
     launcher::Swap->UseEms = medium == kEms;
     launcher::PrepareSwap(platform::HeapTop(), "C:\\rdswap1.$$$");

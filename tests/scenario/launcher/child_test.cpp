@@ -1,6 +1,7 @@
 // The swap engine and the executor with the real DOS stand-ins and real
 // child processes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,23 +24,23 @@ namespace {
 using launcher::Exec;
 using launcher::Swap;
 
-long OwnMappingRssKb(const void* addr) {
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  bool inside = false;
+// Resident pages of [addr, addr + length) in this process, from its page map.
+long OwnResidentPages(const void* addr, size_t length) {
+  int fd = open("/proc/self/pagemap", O_RDONLY);
+  if (fd < 0) return -1;
+  long present = 0;
   auto a = reinterpret_cast<unsigned long>(addr);
-  while (std::getline(smaps, line)) {
-    std::string first = line.substr(0, line.find(' '));
-    if (!first.empty() && first.back() == ':') {
-      if (inside && first == "Rss:") return std::stol(line.substr(4));
-      continue;
+  for (unsigned long at = a; at < a + length; at += platform::kPageSize) {
+    uint64_t entry = 0;
+    if (pread(fd, &entry, sizeof entry, off_t(at / platform::kPageSize * sizeof entry)) !=
+        sizeof entry) {
+      present = -1;
+      break;
     }
-    size_t dash = first.find('-');
-    if (dash == std::string::npos) continue;
-    inside = a >= std::stoul(first.substr(0, dash), nullptr, 16) &&
-             a < std::stoul(first.substr(dash + 1), nullptr, 16);
+    if (entry >> 63) ++present;
   }
-  return -1;
+  close(fd);
+  return present;
 }
 
 class RealChild : public ::testing::Test {
@@ -88,6 +89,7 @@ class RealChild : public ::testing::Test {
     unsetenv("PROBE_OUT");
     unsetenv("PROBE_FILE");
     unsetenv("PROBE_ADDR");
+    unsetenv("PROBE_LEN");
     unsetenv("PROBE_EXIT");
     platform::ResetConventionalMemory();
     platform::ConfigureEms(-1);
@@ -147,9 +149,12 @@ TEST_F(RealChild, SwapFileExistsForTheRunOnlyAndOnlyWithoutEms) {
 }
 
 TEST_F(RealChild, MemoryIsGivenBackDuringTheRunAndTheImageComesBackExactly) {
+  // The whole block: the resident part and the image after it.
   char addr[32];
-  std::snprintf(addr, sizeof addr, "%lx", reinterpret_cast<unsigned long>(platform::ImageStart()));
+  std::snprintf(addr, sizeof addr, "%lx", reinterpret_cast<unsigned long>(platform::ResidentArea()));
   setenv("PROBE_ADDR", addr, 1);
+  setenv("PROBE_LEN", std::to_string(platform::BlockSize()).c_str(), 1);
+  const long documentPages = long(platform::kDocumentImageSize / platform::kPageSize);
   for (bool ems : {true, false}) {
     SCOPED_TRACE(ems ? "EMS" : "swap file");
     std::remove(Report.c_str());
@@ -157,17 +162,18 @@ TEST_F(RealChild, MemoryIsGivenBackDuringTheRunAndTheImageComesBackExactly) {
     ASSERT_TRUE(launcher::PrepareSwap(platform::HeapTop(), "C:\\rdswap1.$$$"));
     EXPECT_EQ(Swap->EmsInUse, ems);
     std::vector<uint8_t> before(platform::ImageStart(), platform::HeapTop());
-    long rssBefore = OwnMappingRssKb(platform::ImageStart());
+    long pagesBefore = OwnResidentPages(platform::ResidentArea(), platform::BlockSize());
     uint16_t result = launcher::ExecWithSwap("C:\\BIN\\CHILDPROBE", "x");
-    long rssAfter = OwnMappingRssKb(platform::ImageStart());
+    long pagesAfter = OwnResidentPages(platform::ResidentArea(), platform::BlockSize());
     bool same = std::vector<uint8_t>(platform::ImageStart(), platform::HeapTop()) == before;
     launcher::ReleaseSwap();
     EXPECT_EQ(result, 0);
-    long during = std::stol(ReportValue("rss"));
-    long imageKb = long(before.size() / 1024);
-    EXPECT_GE(rssBefore, imageKb);
-    EXPECT_LE(during, rssBefore - imageKb * 9 / 10) << "before " << rssBefore;
-    EXPECT_GE(rssAfter, imageKb);
+    // Only the resident part stays while the child runs.
+    long during = std::stol(ReportValue("pages"));
+    EXPECT_GE(pagesBefore, documentPages);
+    EXPECT_GE(during, 0);
+    EXPECT_LE(during, long(platform::kResidentSize / platform::kPageSize));
+    EXPECT_GE(pagesAfter, pagesBefore);
     EXPECT_TRUE(same);
   }
 }

@@ -3,38 +3,38 @@
 //
 //   PROBE_OUT   file to write the report to (one "key:value" a line)
 //   PROBE_FILE  a host path whose existence and permission bits to report
-//   PROBE_ADDR  an address (hex) in the parent: the resident size of the
-//               parent's mapping that holds it
+//   PROBE_ADDR  an address (hex) in the parent and PROBE_LEN a length: how
+//               many of the parent's pages in that range are resident
 //   PROBE_EXIT  the exit code to end with
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-long ParentMappingRssKb(unsigned long addr) {
-  std::ifstream smaps("/proc/" + std::to_string(getppid()) + "/smaps");
-  std::string line;
-  bool inside = false;
-  while (std::getline(smaps, line)) {
-    std::string first = line.substr(0, line.find(' '));
-    if (!first.empty() && first.back() == ':') {
-      if (inside && first == "Rss:") return std::stol(line.substr(4));
-      continue;
+// The present bit of each page, from the parent's page map (readable by
+// its owner; the frame numbers are hidden, the flags are not).
+long ResidentPages(pid_t pid, unsigned long addr, unsigned long length) {
+  int fd = open(("/proc/" + std::to_string(pid) + "/pagemap").c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  long present = 0;
+  unsigned long page = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+  for (unsigned long at = addr; at < addr + length; at += page) {
+    uint64_t entry = 0;
+    if (pread(fd, &entry, sizeof entry, off_t(at / page * sizeof entry)) != sizeof entry) {
+      present = -1;
+      break;
     }
-    // A mapping's header: "from-to perms offset dev inode path".
-    size_t dash = first.find('-');
-    if (dash == std::string::npos) continue;
-    unsigned long from = std::stoul(first.substr(0, dash), nullptr, 16);
-    unsigned long to = std::stoul(first.substr(dash + 1), nullptr, 16);
-    inside = addr >= from && addr < to;
+    if (entry >> 63) ++present;
   }
-  return -1;
+  close(fd);
+  return present;
 }
 
 }  // namespace
@@ -51,8 +51,12 @@ int main(int argc, char** argv) {
     report << "file:" << (there ? 1 : 0) << "\n";
     if (there) report << "mode:" << std::oct << (st.st_mode & 0777) << std::dec << "\n";
   }
-  if (const char* a = std::getenv("PROBE_ADDR"))
-    report << "rss:" << ParentMappingRssKb(std::strtoul(a, nullptr, 16)) << "\n";
+  const char* addr = std::getenv("PROBE_ADDR");
+  const char* len = std::getenv("PROBE_LEN");
+  if (addr && len)
+    report << "pages:"
+           << ResidentPages(getppid(), std::strtoul(addr, nullptr, 16), std::strtoul(len, nullptr, 10))
+           << "\n";
   report.close();
   const char* code = std::getenv("PROBE_EXIT");
   return code ? std::atoi(code) : 0;
