@@ -11,6 +11,7 @@
 
 #include "document/image.h"
 #include "imagefile.h"
+#include "readercheck.h"
 #include "source.h"
 #include "writer.h"
 
@@ -141,8 +142,10 @@ bool LoadImage(const std::string& path, bool sourceAllowed, std::vector<uint8_t>
   }
   if (LooksLikeImage(data) || !sourceAllowed) {
     image.assign(data.begin(), data.end());
+    if (image.size() == document::kImageSize) error = ReaderCheck(image);
     ImageContents contents;
-    if (!ReadImage(image, contents, error)) {
+    if (error.empty() && ReadImage(image, contents, error)) error = CompareWithReader(image, contents);
+    if (!error.empty()) {
       Report(path + ": " + error);
       return false;
     }
@@ -224,7 +227,7 @@ std::string VerifyImage(const Issue& issue, const std::vector<uint8_t>& image) {
     if (contents.Lines[n].Kind != a.Kind || DecodedText(contents.Lines[n]) != DecodedText(expect))
       return "line " + std::to_string(n + 1);
   }
-  return "";
+  return CompareWithReader(image, contents);
 }
 
 std::vector<uint8_t> PackProgram(const std::vector<uint8_t>& reader, const std::vector<uint8_t>& image) {
@@ -330,7 +333,14 @@ int RunCommand(int argc, char** argv) {
     }
     return 0;
   }
-  std::string text = a.Command == "dump" ? DumpImage(contents) : ImageStats(contents);
+  std::string text;
+  if (a.Command == "dump") {
+    std::vector<std::string> texts;
+    for (ReaderLine& line : ReaderLines(image)) texts.push_back(std::move(line.Text));
+    text = DumpImage(contents, &texts);
+  } else {
+    text = ImageStats(contents);
+  }
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
