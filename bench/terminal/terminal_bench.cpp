@@ -154,10 +154,13 @@ void Measure(benchmark::State& state, char cmd) {
 void BM_FullScreenChange(benchmark::State& state) { Measure(state, 'F'); }
 void BM_OneRowChanged(benchmark::State& state) { Measure(state, 'R'); }
 void BM_TextWindowScrolledOneRow(benchmark::State& state) { Measure(state, 'S'); }
+// A presentation with nothing changed, as at every key poll.
+void BM_NothingChanged(benchmark::State& state) { Measure(state, 'N'); }
 
 BENCHMARK(BM_FullScreenChange)->Iterations(50);
 BENCHMARK(BM_OneRowChanged)->Iterations(50);
 BENCHMARK(BM_TextWindowScrolledOneRow)->Iterations(50);
+BENCHMARK(BM_NothingChanged)->Iterations(50);
 
 }  // namespace
 

@@ -31,8 +31,19 @@ const uint8_t* Bytes(std::string_view s) { return reinterpret_cast<const uint8_t
 // stands at i in the best encoding: 1 for the byte itself, else the
 // phrase's length.  skipWhole leaves out a match of the whole of s (used to
 // price a phrase's own text without the phrase).
+// Whether a phrase of len bytes may stand at i: only within the 80 columns
+// of the unscrolled window (column[i] is the screen column of byte i; empty
+// when any column will do).  The reader skips a phrase that does not fit
+// and decides on the "»" mark by the stored bytes after the first one that
+// does not fit, so beyond column 80 the text stays as it is.
+inline bool Fits(const std::vector<int>& column, int i, int len) {
+  return column.empty() || column[size_t(i)] + len - 1 <= 80;
+}
+
+const std::vector<int> kNoColumns;
+
 int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>& cost,
-              std::vector<uint8_t>& choice, bool skipWhole = false) {
+              std::vector<uint8_t>& choice, bool skipWhole = false, const std::vector<int>& column = kNoColumns) {
   cost.assign(size_t(n) + 1, 0);
   choice.assign(size_t(n) + 1, 1);
   int maxLen = idx.MaxLength();
@@ -43,7 +54,7 @@ int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>&
       int top = std::min(maxLen, n - i);
       for (int len = kMinPhrase; len <= top; ++len) {
         if (skipWhole && i == 0 && len == n) continue;
-        if (1 + cost[size_t(i + len)] < best && idx.Find(s + i, len) >= 0) {
+        if (1 + cost[size_t(i + len)] < best && Fits(column, i, len) && idx.Find(s + i, len) >= 0) {
           best = 1 + cost[size_t(i + len)];
           pick = uint8_t(len);
         }
@@ -286,14 +297,35 @@ int PhraseIndex::Find(const uint8_t* p, int len) const {
   return it == byKey_.end() ? -1 : it->second;
 }
 
-std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases) {
+namespace {
+
+// Screen columns of the bytes of a plain line's text behind its prefix.
+std::vector<int> Columns(const uint8_t* s, int n, int margin) {
+  std::vector<int> column;
+  if (margin == kAnyColumn) return column;
+  column.resize(size_t(n));
+  int x = margin + 1;
+  for (int i = 0; i < n; ++i) {
+    column[size_t(i)] = x;
+    switch (s[i]) {
+      case 9: x += 8; break;
+      case 3: case 4: case 5: case 6: case 16: case 17: case 126: break;
+      default: x += 1;
+    }
+  }
+  return column;
+}
+
+}  // namespace
+
+std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases, int margin) {
   size_t fixed = FixedPrefix(text);
   std::string out(text.substr(0, fixed));
   const uint8_t* s = Bytes(text) + fixed;
   int n = int(text.size() - fixed);
   std::vector<int> cost;
   std::vector<uint8_t> choice;
-  BestParse(s, n, phrases, cost, choice);
+  BestParse(s, n, phrases, cost, choice, false, Columns(s, n, margin));
   for (int i = 0; i < n; i += choice[size_t(i)]) {
     if (choice[size_t(i)] == 1) out += char(s[i]);
     else out += char(kFirstPhraseCode + phrases.Find(s + i, choice[size_t(i)]));
@@ -301,16 +333,17 @@ std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases) {
   return out;
 }
 
-std::string EncodeGreedy(std::string_view text, const PhraseIndex& phrases) {
+std::string EncodeGreedy(std::string_view text, const PhraseIndex& phrases, int margin) {
   size_t fixed = FixedPrefix(text);
   std::string out(text.substr(0, fixed));
   const uint8_t* s = Bytes(text) + fixed;
   int n = int(text.size() - fixed);
+  std::vector<int> column = Columns(s, n, margin);
   for (int i = 0; i < n;) {
     int code = -1, len = 0;
     if (i + 1 < n && phrases.MayStart(s[i], s[i + 1])) {
       for (len = std::min(phrases.MaxLength(), n - i); len >= kMinPhrase; --len)
-        if ((code = phrases.Find(s + i, len)) >= 0) break;
+        if (Fits(column, i, len) && (code = phrases.Find(s + i, len)) >= 0) break;
     }
     if (code >= 0) {
       out += char(kFirstPhraseCode + code);

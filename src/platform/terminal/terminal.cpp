@@ -192,8 +192,12 @@ class TerminalDisplay final : public Display {
         }
         return true;
       }
-      if (r == 0 && !decoder_.Pending() && timeoutMs >= 0 && Clock::now() >= deadline) return false;
+      if (r == 0 && timeoutMs >= 0 && Clock::now() >= deadline) return false;
     }
+  }
+
+  void Bell() override {
+    if (!ended_ && !Sig.ChildRuns) beep();
   }
 
   int TerminalRows() override {
@@ -223,9 +227,11 @@ class TerminalDisplay final : public Display {
     decoder_ = KeyDecoder();
     // The child moved the cursor and changed attributes behind ncurses'
     // back: put both into a state that ncurses knows of again.
-    std::string home = Terminfo(tiparm(cursor_address, 0, 0));
-    WriteAll(STDOUT_FILENO, home.data(), home.size());
-    mvcur(0, 0, 0, 0);
+    if (cursor_address) {
+      std::string home = Terminfo(tiparm(cursor_address, 0, 0));
+      WriteAll(STDOUT_FILENO, home.data(), home.size());
+      mvcur(0, 0, 0, 0);
+    }
     std::string plain = Terminfo(exit_attribute_mode) + Terminfo(orig_pair);
     WriteAll(STDOUT_FILENO, plain.data(), plain.size());
     cursorShown_ = -1;

@@ -305,7 +305,10 @@ TEST(TerminalDisplay, ChildOutputStaysUntilTheProgramRedraws) {
   // Only the change went out: the child's words and the old screen are there.
   std::string screen = t.Capture();
   EXPECT_NE(screen.find("CHILD-SAID-HELLO"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("CHILD-HAS-COOKED-TTY"), std::string::npos) << screen;
   EXPECT_NE(screen.find("TERMPROBE"), std::string::npos) << screen;
+  EXPECT_EQ(Row(t, 20).find("BACK-FROM-CHILD"), 40u) << screen;
+  EXPECT_EQ(Row(t, 8).find("CHILD-SAID-HELLO"), 30u) << screen;
   // The next change repaints everything.
   t.SendKeys("Down");
   ASSERT_TRUE(t.WaitFor("50 00"));

@@ -107,9 +107,11 @@ int main(int argc, char** argv) {
       Int10(c);
     }
     if (ch == 0 && scan == 0x85) {  // F11: a child program runs
+      SetCursor(8, 30);  // the child writes from here
       CurrentDisplay()->Suspend();
-      std::system("echo CHILD-SAID-HELLO");
+      std::system("echo CHILD-SAID-HELLO; stty -a | grep -q ' icanon' && stty -a | grep -q ' echo ' && echo CHILD-HAS-COOKED-TTY");
       CurrentDisplay()->Resume();
+      SetCursor(23, 0);
       Put(20, 40, "BACK-FROM-CHILD", 0x1F);
     }
     char entry[8];

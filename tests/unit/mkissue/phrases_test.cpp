@@ -106,3 +106,25 @@ TEST(Phrases, ChosenTableIsFullOrderedAndHoldsOnlyPlainBytes) {
 
 }  // namespace
 }  // namespace mkissue
+
+namespace mkissue {
+namespace {
+
+TEST(Phrases, NoPhraseBeyondColumn80OfTheWindow) {
+  PhraseIndex table({"ab"});
+  // With margin 8 the text starts in column 9: byte k (0-based) is in column 9 + k.
+  std::string text(70, '.');
+  text += "ababab";  // columns 79..84
+  std::string stored = EncodeOptimal(text, table, 8);
+  EXPECT_EQ(stored, std::string(70, '.') + "\x7F" "abab");
+  EXPECT_EQ(EncodeGreedy(text, table, 8), stored);
+  // Emphasis codes and the page mark take no column, a tab takes eight.
+  EXPECT_EQ(EncodeOptimal("\x06~\tab", table, 70), "\x06~\t\x7F");
+  EXPECT_EQ(EncodeOptimal("\x06~\tab", table, 72), "\x06~\tab");
+  // A screen-only prefix is not part of the layout.
+  EXPECT_EQ(EncodeOptimal("-C-" + std::string(69, '.') + "ab", table, 9), "-C-" + std::string(69, '.') + "\x7F");
+  EXPECT_EQ(EncodeOptimal(text, table).size(), 73u);  // without a margin, anywhere
+}
+
+}  // namespace
+}  // namespace mkissue

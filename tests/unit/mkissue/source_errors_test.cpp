@@ -44,6 +44,8 @@ std::vector<BadSource> Cases() {
       {"begins with escape byte", "{x1B}abc\n", "t.txt:1:1", "picture line"},
       {"begins with byte 0", "{literal}{x00}abc\n", "t.txt:1:10", "picture line"},
       {"marker without bracket", "[X:linedemo Run\n", "t.txt:1:1", "\"]\""},
+      {"marker without colon", "ok\n[X -P linedemo]Run: it\n", "t.txt:2:1", "[X switches:command]"},
+      {"marker without command", "{literal}[X -S:]Run\n", "t.txt:1:10", "with a command"},
       {"decoded too long", Repeat("x", 256) + "\n", "t.txt:1:1", "256 characters"},
       {"tabs too long", Repeat("\t", 32) + "x\n", "t.txt:1:1", "257 characters"},
       {"title too long", "@title " + Repeat("t", 31) + "\nx\n", "t.txt:1:8", "at most 30"},
