@@ -32,7 +32,7 @@ TEST_F(FileTest, WholeIssueByteForByte) {
   FaultyFiles files;
   platform::SetDosFiles(&files);
   Keys("W" "out.txt\r");
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("out.txt"),
             "\r\n\r\n" +
             M + "Title line\r\n" +
@@ -45,7 +45,7 @@ TEST_F(FileTest, WholeIssueByteForByte) {
             M + "it<al>ic <u>\r\n" +
             M + "tab        here\r\n");
   EXPECT_FALSE(Exists("OUT.TXT"));
-  EXPECT_EQ(files.BottomAtFirstWrite.substr(0, 32), " . . . sending text to OUT.TXT ");
+  EXPECT_EQ(files.BottomAtFirstWrite.substr(0, 31), " . . . sending text to OUT.TXT ");
   EXPECT_EQ(output::Output->OutputFileName.View(), "out.txt");
   EXPECT_TRUE(StatusLineShown());
   EXPECT_FALSE(document::Decoder->PictureLine);
@@ -58,40 +58,40 @@ TEST_F(FileTest, RangesAndLeftOutLines) {
   Start(d);
   reader::Viewer->TopLine = 41;
   Keys("\r" "a.txt\r");  // Enter: the section, 40-45, all left out
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("a.txt"), "\r\n\r\n");
 
   reader::Viewer->TopLine = 70;
   Keys("c" "b.txt\r");
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("b.txt"), "\r\n\r\n" + Numbered(70, 92));
   reader::Viewer->TopLine = 90;
   Keys("C" "c.txt\r");
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("c.txt"), "\r\n\r\n" + Numbered(90, 100));
 
   // Without sections, S means the whole manuscript; more than one block.
   Start(fixture::Numbered(100));
   reader::Viewer->TopLine = 50;
   Keys("S" "d.txt\r");
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("d.txt"), "\r\n\r\n" + Numbered(1, 100));
 }
 
 TEST_F(FileTest, TheRangeQuestion) {
   Start(fixture::Numbered(10));
   Keys("x");
-  EXPECT_FALSE(Run(output::SendToFile));
+  EXPECT_FALSE(Drive(output::SendToFile));
   const std::string q = " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";
   EXPECT_EQ(RowText(25), q + std::string(80 - q.size(), ' '));
   EXPECT_EQ(Cursor(), std::make_pair(int(q.size()) - 1, 25));
   EXPECT_EQ(AttrAt(80, 25), console::Scheme->PromptAttr);
 
   Keys("\x1B");
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(console::Keyboard->PromptEndKey, 27);
   Keys("W" "\x1B");  // Esc at the name
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
@@ -99,18 +99,18 @@ TEST_F(FileTest, Overwrite) {
   Start(fixture::Numbered(3));
   Put("old.txt", "old");
   Keys("W" "old.txt\r");
-  EXPECT_FALSE(Run(output::SendToFile));
+  EXPECT_FALSE(Drive(output::SendToFile));
   const std::string q = " File already exists, Overwrite? (Y/N) Y ";
   EXPECT_EQ(RowText(25, 1, int(q.size())), q);
   EXPECT_EQ(Cursor(), std::make_pair(int(q.size()) - 1, 25));
 
   for (const char* keep : {"N", "\x1B", "n"}) {
     Keys(std::string("W" "old.txt\r") + keep);
-    EXPECT_TRUE(Run(output::SendToFile));
+    EXPECT_TRUE(Drive(output::SendToFile));
     EXPECT_EQ(Get("old.txt"), "old") << keep;
   }
   Keys("W\r\r");  // the name offered again, Enter at the question
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("old.txt"), "\r\n\r\n" + Numbered(1, 3));
 }
 
@@ -119,7 +119,7 @@ TEST_F(FileTest, EscWhileWritingLeavesNoFile) {
   Put("old.txt", "old");
   Keys("W" "old.txt\r" "Y");
   BusyKey(27, 1);
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_FALSE(Exists("old.txt"));
   EXPECT_TRUE(StatusLineShown());
 }
@@ -139,7 +139,7 @@ TEST_F(FileTest, Failures) {
   for (const Case& c : cases) {
     Start(fixture::Numbered(5));
     Keys("W" + c.keys + "x\x1B");  // x does not end the message
-    EXPECT_TRUE(Run(output::SendToFile)) << c.message;
+    EXPECT_TRUE(Drive(output::SendToFile)) << c.message;
     EXPECT_TRUE(Shown("  " + c.message + ".  Press Esc.  ", 1)) << c.message;
     EXPECT_TRUE(StatusLineShown());
   }
@@ -153,7 +153,7 @@ TEST_F(FileTest, WriteErrorMidwayKeepsWhatWasWritten) {
   files.FailWrite = 2;
   platform::SetDosFiles(&files);
   Keys("W" "part.txt\r\x1B");
-  EXPECT_TRUE(Run(output::SendToFile));
+  EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_TRUE(Shown("  File write error.  Press Esc.  ", 1));
   EXPECT_EQ(files.Writes, 2);  // nothing after the failure
   EXPECT_EQ(Get("part.txt"), ("\r\n\r\n" + Numbered(1, 200)).substr(0, 1024));

@@ -22,16 +22,20 @@
 
 namespace harness {
 
-// Keeps the bottom row of every frame shown, and types its script one key
+// Keeps the bottom row of every frame shown and at every look for a key, and types its script one key
 // at a time: at key waits, and at polls for keys marked WhilePolled.
 class Recorder : public platform::Display {
  public:
-  void Present(const platform::VideoView& v) override {
+  void Present(const platform::VideoView& v) override { Record(v); }
+  void Record(const platform::VideoView& v) {
     std::string row;
     for (int c = 0; c < 80; ++c) row += char(v.Cells[(v.Rows - 1) * 160 + c * 2]);
     if (Frames.empty() || Frames.back() != row) Frames.push_back(row);
   }
+  // Every key wait and poll notes the bottom row too, as a user would see
+  // it while the program is busy.
   bool WaitInput(int) override {
+    Record(platform::CurrentView());
     bool keyWait = platform::CurrentInputWait() == platform::InputWait::Key;
     if (Script.empty()) {
       if (keyWait && platform::KeyBufferEmpty()) throw platform::ScriptEnded{};
@@ -72,12 +76,15 @@ inline void Start(const fixture::Doc& d, int rows = 25) {
   console::InitVideo();
   console::InitRegions();
   console::InitKeyboard();
+  output::InitPrinterChannel();
+  reader::InitViewer();
+  document::MakeImageCurrent();
+  console::SetupScreen();
   console::ApplyColourScheme(0);
   console::SetPromptAttr();
-  document::BindNormalAttr(&console::Scheme->NormalAttr);
-  reader::InitViewer();
-  search::InitSearch();
-  output::InitPrinterChannel();
+  console::Video->CurrentAttr = console::Scheme->NormalAttr;
+  console::HideCursor();
+  reader::PadSectionNames();
   reader::ViewerState& v = *reader::Viewer;
   v.TopLine = 1;
   v.HorizontalOffset = 0;
@@ -105,7 +112,7 @@ inline void ExtendedKey(uint8_t scan) { Rec()->Script.push_back(platform::Script
 // Runs a command; true when it ended by itself, false when it was still
 // waiting for a key when the script ran out.
 template <class F>
-bool Run(F f) {
+bool Drive(F f) {
   try {
     f();
   } catch (const platform::ScriptEnded&) {

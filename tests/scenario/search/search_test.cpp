@@ -33,7 +33,7 @@ std::vector<int> Span(int from, int count) {
 
 void NewSearch(const std::string& text, const std::string& scope = "G") {
   Keys(text + "\r" + scope);
-  EXPECT_TRUE(Run([] { search::FindText(false); }));
+  EXPECT_TRUE(Drive([] { search::FindText(false); }));
 }
 
 bool LineKindFlagsClear() {
@@ -69,7 +69,7 @@ TEST(Search, EarlyLinesStandHigher) {
 TEST(Search, TheQuestions) {
   Start(Lines(30, {}));
   Keys("abc\r");
-  EXPECT_FALSE(Run([] { search::FindText(false); }));
+  EXPECT_FALSE(Drive([] { search::FindText(false); }));
   EXPECT_EQ(RowText(25, 1, 31), " <G>lobal or <L>ocal search? G ");
   EXPECT_EQ(Cursor(), std::make_pair(30, 25));
   EXPECT_TRUE(CursorShown());
@@ -79,7 +79,7 @@ TEST(Search, TheQuestions) {
   Start(Lines(30, {{3, "abc"}}));
   Search->RepeatOnEnter = true;
   Keys("abc\x1B");
-  EXPECT_TRUE(Run([] { search::FindText(false); }));
+  EXPECT_TRUE(Drive([] { search::FindText(false); }));
   EXPECT_FALSE(Search->RepeatOnEnter);
   EXPECT_EQ(Search->ResumeLine, 0);
   EXPECT_TRUE(StatusLineShown());
@@ -88,13 +88,13 @@ TEST(Search, TheQuestions) {
   Start(Lines(30, {{3, "abc"}}, {10, 20}));
   document::Decoder->PictureLine = true;
   Keys("abc\rxL");  // x is ignored
-  EXPECT_TRUE(Run([] { search::FindText(false); }));
+  EXPECT_TRUE(Drive([] { search::FindText(false); }));
   EXPECT_FALSE(Search->Global);
   Start(Lines(30, {{3, "abc"}}, {10, 20}));
   document::Decoder->PictureLine = true;
   reader::Viewer->TopLine = 12;
   Keys("abc\r\x1B");
-  EXPECT_TRUE(Run([] { search::FindText(false); }));
+  EXPECT_TRUE(Drive([] { search::FindText(false); }));
   EXPECT_EQ(Search->Text.View(), "abc");
   EXPECT_EQ(Search->Pattern.View(), "ABC");
   EXPECT_TRUE(Search->RepeatOnEnter);
@@ -113,7 +113,7 @@ TEST(Search, FoldsOnlyAToZ) {
   // A lower-case c cedilla (135) cannot be typed; set the text directly.
   Search->Text = "\x87";
   Search->Pattern = "\x87";
-  EXPECT_TRUE(Run([] { search::FindText(true); }));
+  EXPECT_TRUE(Drive([] { search::FindText(true); }));
   EXPECT_EQ(Search->ResumeLine, 5);  // not found
   EXPECT_TRUE(Shown("- Repeat (global) search unsuccessful -", 21));
 }
@@ -136,11 +136,11 @@ TEST(Search, RepeatFindsTheNextThenReportsFailure) {
   Start(Lines(100, {{20, "twice here"}, {60, "and twice"}}));
   NewSearch("TWICE");
   EXPECT_EQ(Search->ResumeLine, 21);
-  EXPECT_TRUE(Run([] { search::FindText(true); }));
+  EXPECT_TRUE(Drive([] { search::FindText(true); }));
   EXPECT_EQ(Search->ResumeLine, 61);
   EXPECT_EQ(reader::Viewer->TopLine, 50);
   EXPECT_EQ(Painted(12), Span(13, 5));
-  EXPECT_TRUE(Run([] { search::FindText(true); }));
+  EXPECT_TRUE(Drive([] { search::FindText(true); }));
   EXPECT_EQ(Search->ResumeLine, 61);
   EXPECT_EQ(reader::Viewer->TopLine, 50);
   // 39 characters centred in 80 columns start in column 21, yellow on black.
@@ -163,7 +163,9 @@ TEST(Search, UnsuccessfulMessages) {
   for (const Case& c : cases) {
     Start(Lines(50, {}, {10, 30}));
     NewSearch("nowhere", c.scope);
-    if (c.repeat) EXPECT_TRUE(Run([] { search::FindText(true); }));
+    if (c.repeat) {
+      EXPECT_TRUE(Drive([] { search::FindText(true); }));
+    }
     int column = 1 + (80 - int(std::string(c.message).size())) / 2;
     EXPECT_TRUE(Shown(c.message, column)) << c.message;
     EXPECT_TRUE(StatusLineShown());
@@ -192,7 +194,7 @@ TEST(Search, LocalRanges) {
   EXPECT_EQ(Search->FirstLine, 20);
   EXPECT_EQ(Search->LastLine, 39);
   EXPECT_EQ(Search->ResumeLine, 26);
-  EXPECT_TRUE(Run([] { search::FindText(true); }));
+  EXPECT_TRUE(Drive([] { search::FindText(true); }));
   EXPECT_EQ(Search->ResumeLine, 26);
   EXPECT_TRUE(Shown("- Repeat (local) search unsuccessful -", 22));
   // No sections: the whole issue.
@@ -229,7 +231,7 @@ TEST(Search, RepeatOfAFailedSearchStartsNoEarlierThanItsRange) {
   NewSearch("gamma", "L");  // nothing: ResumeLine stays 6
   Search->Text = "beta";
   Search->Pattern = "BETA";
-  EXPECT_TRUE(Run([] { search::FindText(true); }));
+  EXPECT_TRUE(Drive([] { search::FindText(true); }));
   EXPECT_EQ(Search->ResumeLine, 46);  // not line 25, outside the range
 }
 
@@ -261,7 +263,7 @@ TEST(Search, ScrolledSideways) {
   EXPECT_EQ(RowText(4, 1, 3), "\xAE" "de");
   Search->Text = "ghij";
   Search->Pattern = "GHIJ";
-  EXPECT_TRUE(Run([] { search::FindText(true); }));
+  EXPECT_TRUE(Drive([] { search::FindText(true); }));
   EXPECT_EQ(Search->ResumeLine, 5);
   EXPECT_EQ(Painted(5), Span(5, 4));
 }
@@ -271,7 +273,7 @@ TEST(Search, EscDuringTheScan) {
   Keys("late\rG");
   BusyKey('x');  // discarded at line 80
   BusyKey(27, 1);  // stops at line 160
-  EXPECT_TRUE(Run([] { search::FindText(false); }));
+  EXPECT_TRUE(Drive([] { search::FindText(false); }));
   EXPECT_EQ(reader::Viewer->TopLine, 1);
   EXPECT_EQ(Search->ResumeLine, 0);
   EXPECT_TRUE(StatusLineShown());
