@@ -12,7 +12,8 @@ namespace {
 
 struct ByteSet {
   uint64_t Words[4];
-  constexpr bool Has(uint8_t b) const { return (Words[b >> 6] >> (b & 63)) & 1; }
+  constexpr unsigned Bit(uint8_t b) const { return unsigned(Words[b >> 6] >> (b & 63)) & 1; }
+  constexpr bool Has(uint8_t b) const { return Bit(b) != 0; }
 };
 
 constexpr ByteSet MakeSet(bool phrases, bool emphasis, bool stops) {
@@ -31,12 +32,8 @@ constexpr ByteSet MakeSet(bool phrases, bool emphasis, bool stops) {
 
 constexpr ByteSet EmphasisSet = MakeSet(false, true, false);
 constexpr ByteSet PhraseSet = MakeSet(true, false, false);
-// The bytes a plain line's loop must look at, by [phrase expansion][keep-all];
-// every other byte is copied as it stands.
-constexpr ByteSet SpecialSets[2][2] = {
-    {MakeSet(false, true, true), MakeSet(false, false, true)},
-    {MakeSet(true, true, true), MakeSet(true, false, true)},
-};
+constexpr ByteSet LineStops = MakeSet(false, false, true);  // 13 and the tab
+constexpr ByteSet NoBytes{};
 
 const uint8_t* NormalAttrSource = nullptr;
 
@@ -120,16 +117,20 @@ void ReadRun(uint16_t& p) {
 
 platform::String255 LineText(uint16_t line, bool keepAll) {
   platform::String255 text;
-  const DocumentHeader& h = Header();
+  uint8_t* const base = ImageBytes();
+  const DocumentHeader& h = *reinterpret_cast<const DocumentHeader*>(base);
   // Line 0 is never asked for; an unchecked header may claim more lines than
   // the index holds.
   if (line == 0 || line > h.LineCount() || line > kMaxLines) return text;
 
   SelectChunk(line);
-  const uint8_t* chunk = CurrentChunk();
+  const uint8_t* chunk = base + kHeaderSize + (line <= h.ChunkLastLine[0] ? 0 : kChunkSize);
   DecoderState& d = *Decoder;
   uint16_t p = uint16_t(h.LineIndex[line] + 1);
-  ClassifyLine(p);
+  const uint8_t first = ByteAt(chunk, p);
+  d.RunsHaveAttr = first == 27;
+  d.RunsNoAttr = first == 0;
+  d.PictureLine = d.RunsHaveAttr || d.RunsNoAttr;
 
   uint8_t* out = text.Chars;
   unsigned n = 0;
@@ -146,35 +147,60 @@ platform::String255 LineText(uint16_t line, bool keepAll) {
     return text;
   }
 
-  d.LiteralLine = h.PhraseCoding != 0 && ByteAt(chunk, p) == 1;
+  d.LiteralLine = h.PhraseCoding != 0 && first == 1;
   if (d.LiteralLine) p = uint16_t(p + 1);
   uint16_t offset = uint16_t(p - 1);
   if (offset >= kChunkSize) return text;
 
   const bool expand = h.PhraseCoding != 0 && !d.LiteralLine;
-  const ByteSet& special = SpecialSets[expand][keepAll];
-  const Phrase* phrases = Phrases().Entries;
+  const ByteSet& phraseSet = expand ? PhraseSet : NoBytes;
+  const ByteSet& dropSet = keepAll ? NoBytes : EmphasisSet;
+  const Phrase* phrases = reinterpret_cast<const Phrase*>(base + kHeaderSize + 2 * kChunkSize);
   const uint8_t* q = chunk + offset;
-  const uint8_t* end = chunk + kChunkSize;
-  while (q < end && n < 255) {
+  const uint8_t* const end = chunk + kChunkSize;
+
+  // While a whole phrase entry fits, every byte takes the same steps, so
+  // that mixed characters and phrases cost no mispredicted branches: the
+  // entry its code would select is copied, then the byte itself put over it
+  // unless it is a phrase code.
+  while (q < end && n <= 255 - sizeof phrases->Chars) {
     uint8_t b = *q++;
-    if (!special.Has(b)) {
-      out[n++] = b;
+    if (LineStops.Has(b)) {
+      if (b == 13) {
+        text.Length = uint8_t(n);
+        return text;
+      }
+      std::memset(out + n, ' ', 8);
+      n += 8;
       continue;
     }
+    const Phrase& phrase = phrases[(b + 1) & 127];  // entry b - 127 for a code
+    std::memcpy(out + n, phrase.Chars, sizeof phrase.Chars);
+    // Arithmetic rather than conditions, which the compiler would branch on.
+    const unsigned isPhrase = phraseSet.Bit(b);
+    const unsigned keep = 1 - dropSet.Bit(b);
+    const unsigned length = phrase.Length < 6 ? phrase.Length : 6;
+    const uint8_t mask = uint8_t(0 - isPhrase);
+    out[n] = uint8_t((phrase.Chars[0] & mask) | (b & ~mask));
+    n += isPhrase * length + (1 - isPhrase) * keep;
+  }
+  // The last few characters of a full line, each cut at 255.
+  while (q < end && n < 255) {
+    uint8_t b = *q++;
     if (b == 13) break;
     if (b == 9) {
       unsigned count = 255 - n < 8 ? 255 - n : 8;
       std::memset(out + n, ' ', count);
       n += count;
-    } else if (expand && PhraseSet.Has(b)) {
+    } else if (phraseSet.Has(b)) {
       const Phrase& phrase = phrases[b - 127];
       unsigned count = phrase.Length < 6 ? phrase.Length : 6;
       if (count > 255 - n) count = 255 - n;
       std::memcpy(out + n, phrase.Chars, count);
       n += count;
+    } else if (!dropSet.Has(b)) {
+      out[n++] = b;
     }
-    // What is left is an emphasis code that keep-all false drops.
   }
   text.Length = uint8_t(n);
   return text;

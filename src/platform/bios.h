@@ -46,7 +46,9 @@ constexpr int kScreenBytes = kScreenColumns * kMaxScreenRows * 2;
 //   0 = clear; BH fill attribute; CH,CL top-left; DH,DL bottom-right),
 //   0Fh mode (AL mode, AH columns, BH page), 10h/03h blink (BL 0 intensity,
 //   1 blink), 11h/12h load 8x8 font, 12h/10h EGA information, 12h/32h,
-//   1Ch/00h state buffer size; 13h (mode 13h graphics) is the VGA's (vga.h).
+//   1Ch/00h state buffer size, 0Eh teletype (only AL = 07h, the bell).
+// Mode 13h (VGA only) is a graphics mode: its frame buffer is the VGA's
+// (vga.h); the text cells are left alone.
 // A call the adapter does not have leaves the registers as they were, as the
 // real BIOS would.
 void Int10(Regs& r);
@@ -71,22 +73,39 @@ uint8_t* ScreenMemory(uint16_t segment);
 // BIOS data byte 0040:0084, the number of text rows minus one.
 uint8_t BiosRowByte();
 
-// Millisecond delay (a presentation moment).
+// Millisecond delay (a presentation moment); input is still taken in, so
+// Ctrl+C is seen.
 void Delay(unsigned ms);
+
+// Shows the screen now (before a child program starts, at the end).
+void PresentScreen();
+
+// What the program is doing while the back end is asked for input, for back
+// ends that care (the headless one feeds its script by it).
+enum class InputWait : uint8_t { None, Key, Poll, Pause };
+InputWait CurrentInputWait();
 
 // Ctrl+Break: set by the back end when the user presses Ctrl+C; taken
 // (cleared) by the console when it acts on it.
 bool TakeCtrlBreak();
 void SignalCtrlBreak();
 
+// Ctrl+Break also puts the key 0000h into the buffer, as the BIOS does, so a
+// key wait ends.
+//
 // The key buffer, fed by the back end: one PC key as (character, scan code).
+// A full buffer drops further keys.
+constexpr int kKeyBufferSize = 64;
 void PushKey(uint8_t ch, uint8_t scan);
 void FlushKeys();
 bool KeyBufferEmpty();
 
 // The hardware as set up at power-on for the chosen adapter and row count
 // (from the settings, or given by tests): mode 3 (7 for mono), the rows,
-// blinking on, cursor shown at the top left, screen blank in light grey.
+// blinking on, cursor shown at the top left, screen blank in light grey, no
+// keys.  Rows: 43 on an EGA, 43 or 50 on a VGA (as if the 8x8 font had been
+// loaded; a VGA set to 43 keeps 350 scan lines, so loading the font again
+// gives 43); anything else and every other adapter give 25.
 void ResetVideo(Adapter adapter, int rows);
 Adapter CurrentAdapter();
 
@@ -98,9 +117,15 @@ struct VideoView {
   uint8_t Mode;
   int CursorColumn, CursorRow;  // zero-based
   uint8_t CursorStart, CursorEnd;
-  bool CursorVisible;
+  bool CursorVisible;  // false when the start line is after the end line, or CH bit 5 is set
   bool Blink;  // attribute bit 7 blinks (else bright background)
 };
 VideoView CurrentView();
+
+// Tests: reads of the CGA status port so far, the sum of all Delay times,
+// and the bells rung (Int10 0Eh with AL = 07h).
+unsigned long StatusPortReads();
+unsigned long DelayedMs();
+unsigned long BellCount();
 
 }  // namespace platform

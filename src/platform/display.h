@@ -28,6 +28,8 @@ class Display {
   virtual void Resume() = 0;
   // Gives the terminal back for good.
   virtual void Shutdown() = 0;
+  // The console's bell (character 7).
+  virtual void Bell() {}
 };
 
 // The back end in use; null before one is installed.
@@ -41,14 +43,24 @@ void InstallDisplay(std::unique_ptr<Display> display);
 void StartTerminalVideo();
 
 // Tests: a back end that draws nothing and takes its keys from a script.
-// When the script is used up and a key is waited for, it throws ScriptEnded.
+// StartHeadlessVideo installs it with an empty script, resets the video
+// hardware and makes Halt throw ProgramEnded.
+//
+// The script is typed one key at a time, each when the program waits for a
+// key (Int16 00h, the idle call); when it is used up and a key is waited for,
+// the back end throws ScriptEnded.  A key poll or a pause takes only a key
+// marked WhilePolled (a key pressed while the program is busy); a poll with
+// nothing for it answers "no key".  The key {0, 0} is Ctrl+Break.
 struct ScriptEnded {};
 void StartHeadlessVideo(Adapter adapter, int rows);
 struct ScriptKey {
   uint8_t Ch, Scan;
+  bool WhilePolled = false;
 };
 void QueueKeys(const ScriptKey* keys, int count);  // appended to the script
-void QueueText(const char* text);                  // plain characters
+void QueueText(const char* text);                  // plain characters (3 is Ctrl+Break)
+int ScriptLeft();                                  // keys not yet typed
 int PresentCount();                                // how often Present ran
+int HeadlessBells();                               // bells rung on the headless display
 
 }  // namespace platform

@@ -58,7 +58,7 @@ void* PlaceInImage(size_t size, size_t align) {
 }
 
 void* HeapAlloc(size_t size) {
-  if (HeapUsed + size > kHeapSize) Halt(203);
+  if (size > kHeapSize - HeapUsed) Halt(203);
   void* p = Block + kHeapOffset + HeapUsed;
   HeapUsed += size;
   return p;
@@ -73,10 +73,19 @@ void HeapFree(void* block, size_t size) {
 size_t HeapInUse() { return HeapUsed; }
 
 bool ReleasePages(uint8_t* from, size_t size) {
-  size_t start = reinterpret_cast<uintptr_t>(from) % kPageSize;
-  uint8_t* base = from - start;
-  size_t len = RoundUp(size + start, kPageSize);
-  return madvise(base, len, MADV_DONTNEED) == 0;
+  // Only whole pages inside both the range and the block: a byte outside
+  // the range keeps its value, and no other mapping is touched.
+  uintptr_t lo = reinterpret_cast<uintptr_t>(from);
+  uintptr_t hi = size > UINTPTR_MAX - lo ? UINTPTR_MAX : lo + size;
+  uintptr_t blockLo = reinterpret_cast<uintptr_t>(Block);
+  uintptr_t blockHi = blockLo + kBlockSize;
+  if (Block == nullptr || hi <= blockLo || lo >= blockHi) return true;
+  if (lo < blockLo) lo = blockLo;
+  if (hi > blockHi) hi = blockHi;
+  lo = RoundUp(lo, kPageSize);
+  hi = hi / kPageSize * kPageSize;
+  if (hi <= lo) return true;
+  return madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0;
 }
 
 }  // namespace platform

@@ -34,7 +34,8 @@ struct ShortString {
 
   ShortString& Assign(const uint8_t* bytes, size_t count) {
     if (count > size_t(N)) count = N;
-    std::memmove(Chars, bytes, count);
+    // An empty view may have no data at all (a null pointer).
+    if (count > 0) std::memmove(Chars, bytes, count);
     Length = uint8_t(count);
     return *this;
   }
@@ -73,7 +74,7 @@ struct ShortString {
   ShortString& Append(const uint8_t* bytes, size_t count) {
     size_t room = size_t(N) - Length;
     if (count > room) count = room;
-    std::memcpy(Chars + Length, bytes, count);
+    if (count > 0) std::memcpy(Chars + Length, bytes, count);
     Length = uint8_t(Length + count);
     return *this;
   }

@@ -11,6 +11,7 @@
 
 #include "document/image.h"
 #include "imagefile.h"
+#include "readercheck.h"
 #include "source.h"
 #include "writer.h"
 
@@ -56,15 +57,23 @@ const char kHelp[] =
     "  @picture plain ... @end picture lines without attributes, as they stand\n"
     "  @picture plain-cells ... @end   the same as runs C*N\n"
     "  @@...                   a text line that begins with @\n"
-    "Header texts take {{ and {xHH}; no tabs or emphasis.\n"
+    "Header texts take {{ and {xHH}; no tabs or emphasis. @title, @menustyle,\n"
+    "@scheme, @margin, @output and @phrases are given at most once.\n"
     "\n"
     "In text lines: {b}{/b} bold, {i}{/i} italic, {u}{/u} underline, a tab or\n"
     "{tab} (eight blanks), {~} page mark, {ff} form feed, {{ a \"{\", {xHH} the byte\n"
-    "HH, {literal} at the start: a literal line (no phrase codes). A line that\n"
-    "begins with -C- is shown on the screen only; [X -P -S:program args]Text names\n"
-    "a program to run. Characters above 126 make a line literal by themselves.\n"
-    "A \"~\" and the characters whose bytes are control codes (3-6, 9, 12, 13, 16,\n"
-    "17) cannot stand as characters in a text line.\n"
+    "HH (with its meaning: {x06} is bold on), {literal} at the start: a literal\n"
+    "line (no phrase codes). A line that begins with -C- is shown on the screen\n"
+    "only; [X -P -S:program args]Text names a program to run (-P: no pause after\n"
+    "it, -S: no swapping; a colon, a command and the \"]\" are needed).\n"
+    "Characters above 126, or byte 1 first, make a line literal by themselves.\n"
+    "A \"~\" and the characters whose bytes are control codes of a text line\n"
+    "(3-6, 9, 12, 13, 16, 17) cannot stand as characters in one; a text line\n"
+    "cannot begin with byte 0 or 27, and decodes to at most 255 characters.\n"
+    "In pictures and header texts every character can stand.\n"
+    "\n"
+    "The phrase table (128 phrases of 2 to 6 characters) is chosen for the issue,\n"
+    "and every plain line is stored in the fewest bytes it allows.\n"
     "\n"
     "Errors are reported as FILE:LINE:COLUMN: message (exit code 1, no image\n"
     "written); usage errors exit with 2.\n";
@@ -141,8 +150,10 @@ bool LoadImage(const std::string& path, bool sourceAllowed, std::vector<uint8_t>
   }
   if (LooksLikeImage(data) || !sourceAllowed) {
     image.assign(data.begin(), data.end());
+    if (image.size() == document::kImageSize) error = ReaderCheck(image);
     ImageContents contents;
-    if (!ReadImage(image, contents, error)) {
+    if (error.empty() && ReadImage(image, contents, error)) error = CompareWithReader(image, contents);
+    if (!error.empty()) {
       Report(path + ": " + error);
       return false;
     }
@@ -224,7 +235,7 @@ std::string VerifyImage(const Issue& issue, const std::vector<uint8_t>& image) {
     if (contents.Lines[n].Kind != a.Kind || DecodedText(contents.Lines[n]) != DecodedText(expect))
       return "line " + std::to_string(n + 1);
   }
-  return "";
+  return CompareWithReader(image, contents);
 }
 
 std::vector<uint8_t> PackProgram(const std::vector<uint8_t>& reader, const std::vector<uint8_t>& image) {
@@ -291,6 +302,10 @@ int RunCommand(int argc, char** argv) {
       Report(error);
       return 1;
     }
+    if (LooksLikeImage(source)) {
+      Report(input + ": an image, not a source (unpack makes a source of it)");
+      return 1;
+    }
     std::vector<uint8_t> image;
     std::vector<std::string> messages;
     if (!CompileSource(input, source, image, messages)) {
@@ -330,7 +345,14 @@ int RunCommand(int argc, char** argv) {
     }
     return 0;
   }
-  std::string text = a.Command == "dump" ? DumpImage(contents) : ImageStats(contents);
+  std::string text;
+  if (a.Command == "dump") {
+    std::vector<std::string> texts;
+    for (ReaderLine& line : ReaderLines(image)) texts.push_back(std::move(line.Text));
+    text = DumpImage(contents, &texts);
+  } else {
+    text = ImageStats(contents);
+  }
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -314,7 +314,7 @@ std::string UnpackSource(const ImageContents& image) {
   return out;
 }
 
-std::string DumpImage(const ImageContents& image) {
+std::string DumpImage(const ImageContents& image, const std::vector<std::string>* texts) {
   const document::DocumentHeader& h = *image.Header;
   std::string out;
   out += "title      \"" + Cp437ToDisplay(TextOf(h.Title)) + "\"\n";
@@ -331,7 +331,7 @@ std::string DumpImage(const ImageContents& image) {
   out += "lines " + Num(long(image.Lines.size())) + ", first chunk to line " + Num(h.ChunkLastLine[0]) + "\n";
   for (size_t n = 0; n < image.Lines.size(); ++n) {
     const StoredLine& line = image.Lines[n];
-    std::string text = DecodedText(line);
+    std::string text = texts ? (*texts)[n] : DecodedText(line);
     std::string kind = KindName(line.Kind);
     bool picture = line.Kind == LineKind::Picture || line.Kind == LineKind::PictureNoAttr;
     if (!picture && text.compare(0, 3, "-C-") == 0) kind += " screen-only";

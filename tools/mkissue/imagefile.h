@@ -35,7 +35,8 @@ bool ReadImage(const std::vector<uint8_t>& bytes, ImageContents& out, std::strin
 std::string DecodedText(const StoredLine& line);
 
 std::string UnpackSource(const ImageContents& image);
-std::string DumpImage(const ImageContents& image);
+// texts: the decoded lines to show (the reader's decoder's); else mkissue's own.
+std::string DumpImage(const ImageContents& image, const std::vector<std::string>* texts = nullptr);
 std::string ImageStats(const ImageContents& image);
 
 // The issue's header texts and lines as an Issue (for comparisons).

@@ -6,14 +6,17 @@
 namespace mkissue {
 namespace {
 
+// Up to six bytes and their count in one word.
 uint64_t Key(const uint8_t* p, int len) {
-  uint64_t k = uint64_t(len);
+  uint64_t k = 0;
   for (int i = 0; i < len; ++i) k = k << 8 | p[i];
-  return k;
+  return k | uint64_t(len) << 56;
 }
 
+int KeyLength(uint64_t k) { return int(k >> 56); }
+
 std::string FromKey(uint64_t k) {
-  int len = int(k >> 48);
+  int len = KeyLength(k);
   std::string s(size_t(len), '\0');
   for (int i = len - 1; i >= 0; --i) {
     s[size_t(i)] = char(k & 0xFF);
@@ -28,8 +31,19 @@ const uint8_t* Bytes(std::string_view s) { return reinterpret_cast<const uint8_t
 // stands at i in the best encoding: 1 for the byte itself, else the
 // phrase's length.  skipWhole leaves out a match of the whole of s (used to
 // price a phrase's own text without the phrase).
+// Whether a phrase of len bytes may stand at i: only within the 80 columns
+// of the unscrolled window (column[i] is the screen column of byte i; empty
+// when any column will do).  The reader skips a phrase that does not fit
+// and decides on the "»" mark by the stored bytes after the first one that
+// does not fit, so beyond column 80 the text stays as it is.
+inline bool Fits(const std::vector<int>& column, int i, int len) {
+  return column.empty() || column[size_t(i)] + len - 1 <= 80;
+}
+
+const std::vector<int> kNoColumns;
+
 int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>& cost,
-              std::vector<uint8_t>& choice, bool skipWhole = false) {
+              std::vector<uint8_t>& choice, bool skipWhole = false, const std::vector<int>& column = kNoColumns) {
   cost.assign(size_t(n) + 1, 0);
   choice.assign(size_t(n) + 1, 1);
   int maxLen = idx.MaxLength();
@@ -40,7 +54,7 @@ int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>&
       int top = std::min(maxLen, n - i);
       for (int len = kMinPhrase; len <= top; ++len) {
         if (skipWhole && i == 0 && len == n) continue;
-        if (1 + cost[size_t(i + len)] < best && idx.Find(s + i, len) >= 0) {
+        if (1 + cost[size_t(i + len)] < best && Fits(column, i, len) && idx.Find(s + i, len) >= 0) {
           best = 1 + cost[size_t(i + len)];
           pick = uint8_t(len);
         }
@@ -117,6 +131,135 @@ Evaluation Evaluate(const std::vector<Segment>& segments, const std::vector<std:
   return ev;
 }
 
+
+// What each candidate would save on the current parse: a candidate whose
+// text is exactly two or more neighbouring items saves all but one byte of
+// them wherever it stands.
+std::vector<long> Gains(const std::vector<Segment>& segments, const std::vector<std::vector<uint8_t>>& choices,
+                        const PhraseIndex& candidates) {
+  std::vector<long> gain(candidates.Phrases().size(), 0);
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const uint8_t* s = Bytes(segments[k].Text);
+    const std::vector<uint8_t>& ch = choices[k];
+    int n = int(ch.size());
+    for (int i = 0; i < n; i += ch[size_t(i)]) {
+      if (i + 1 >= n || !candidates.MayStart(s[i], s[i + 1])) continue;
+      int end = i, items = 0;
+      while (end < n && end + ch[size_t(end)] - i <= kMaxPhrase) {
+        end += ch[size_t(end)];
+        if (++items >= 2) {
+          int c = candidates.Find(s + i, end - i);
+          if (c >= 0) gain[size_t(c)] += long(items - 1) * segments[k].Weight;
+        }
+      }
+    }
+  }
+  return gain;
+}
+
+std::vector<size_t> Ranked(const std::vector<long>& value, bool highFirst) {
+  std::vector<size_t> order(value.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return highFirst ? value[a] > value[b] : value[a] < value[b];
+  });
+  return order;
+}
+
+// Builds the table up from nothing, a few phrases at a time, each time
+// taking those that save most on the parse with the phrases so far.
+std::vector<std::string> Grow(const std::vector<Segment>& segments, const std::vector<std::string>& all) {
+  PhraseIndex allIdx(all);
+  std::vector<bool> taken(all.size(), false);
+  std::vector<std::string> vocab;
+  while (vocab.size() < size_t(kPhraseCount)) {
+    std::vector<std::vector<uint8_t>> choices;
+    Evaluate(segments, vocab, &choices);
+    std::vector<long> gain = Gains(segments, choices, allIdx);
+    for (size_t c = 0; c < all.size(); ++c)
+      if (taken[c]) gain[c] = 0;
+    std::vector<size_t> order = Ranked(gain, true);
+    size_t batch = std::min<size_t>(size_t(kPhraseCount) - vocab.size(), vocab.size() < 64 ? 4 : 8);
+    size_t added = 0;
+    for (size_t k = 0; k < order.size() && added < batch; ++k) {
+      size_t c = order[k];
+      if (gain[c] <= 0) break;
+      // Two picks of one round that overlap would count the same bytes twice.
+      bool overlaps = false;
+      for (size_t j = vocab.size() - added; j < vocab.size(); ++j)
+        overlaps |= all[c].find(vocab[j]) != std::string::npos || vocab[j].find(all[c]) != std::string::npos ||
+                    all[c].back() == vocab[j].front() || vocab[j].back() == all[c].front();
+      if (overlaps) continue;
+      vocab.push_back(all[c]);
+      taken[c] = true;
+      ++added;
+    }
+    if (added == 0) break;
+  }
+  return vocab;
+}
+
+// Starts from every candidate and drops, round by round, the phrases whose
+// loss would cost least, until 128 are left.
+std::vector<std::string> Prune(const std::vector<Segment>& segments, std::vector<std::string> vocab) {
+  while (vocab.size() > size_t(kPhraseCount)) {
+    Evaluation ev = Evaluate(segments, vocab);
+    std::vector<size_t> order = Ranked(ev.Loss, false);
+    size_t drop = std::max<size_t>(1, std::min(vocab.size() - kPhraseCount, vocab.size() / 6));
+    std::vector<bool> gone(vocab.size(), false);
+    for (size_t k = 0; k < drop; ++k) gone[order[k]] = true;
+    std::vector<std::string> kept;
+    for (size_t p = 0; p < vocab.size(); ++p)
+      if (!gone[p]) kept.push_back(std::move(vocab[p]));
+    vocab = std::move(kept);
+  }
+  return vocab;
+}
+
+// Trades weak phrases for candidates that would save more on the current
+// parse, as long as the document gets smaller.  Returns the stored size.
+long Refine(const std::vector<Segment>& segments, const std::vector<std::string>& all,
+            std::vector<std::string>& vocab) {
+  std::vector<std::vector<uint8_t>> choices;
+  Evaluation ev = Evaluate(segments, vocab, &choices);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::string> spare;
+    for (const std::string& c : all)
+      if (std::find(vocab.begin(), vocab.end(), c) == vocab.end()) spare.push_back(c);
+    if (spare.empty()) break;
+    std::vector<long> gain = Gains(segments, choices, PhraseIndex(spare));
+    std::vector<size_t> in = Ranked(gain, true), out = Ranked(ev.Loss, false);
+    bool improved = false;
+    for (size_t batch : {size_t(8), size_t(2)}) {
+      std::vector<std::string> trial = vocab;
+      size_t swaps = 0;
+      for (size_t k = 0; k < batch && k < in.size(); ++k) {
+        // Room left in the table takes a candidate without giving one up.
+        if (trial.size() < size_t(kPhraseCount)) {
+          if (gain[in[k]] <= 0) break;
+          trial.push_back(spare[in[k]]);
+        } else {
+          if (k >= out.size() || gain[in[k]] <= ev.Loss[out[k]]) break;
+          trial[out[k]] = spare[in[k]];
+        }
+        ++swaps;
+      }
+      if (swaps == 0) break;
+      std::vector<std::vector<uint8_t>> trialChoices;
+      Evaluation tev = Evaluate(segments, trial, &trialChoices);
+      if (tev.Total < ev.Total) {
+        vocab = std::move(trial);
+        ev = std::move(tev);
+        choices = std::move(trialChoices);
+        improved = true;
+        break;
+      }
+    }
+    if (!improved) break;
+  }
+  return ev.Total;
+}
+
 }  // namespace
 
 bool PhraseByte(uint8_t b) {
@@ -154,14 +297,35 @@ int PhraseIndex::Find(const uint8_t* p, int len) const {
   return it == byKey_.end() ? -1 : it->second;
 }
 
-std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases) {
+namespace {
+
+// Screen columns of the bytes of a plain line's text behind its prefix.
+std::vector<int> Columns(const uint8_t* s, int n, int margin) {
+  std::vector<int> column;
+  if (margin == kAnyColumn) return column;
+  column.resize(size_t(n));
+  int x = margin + 1;
+  for (int i = 0; i < n; ++i) {
+    column[size_t(i)] = x;
+    switch (s[i]) {
+      case 9: x += 8; break;
+      case 3: case 4: case 5: case 6: case 16: case 17: case 126: break;
+      default: x += 1;
+    }
+  }
+  return column;
+}
+
+}  // namespace
+
+std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases, int margin) {
   size_t fixed = FixedPrefix(text);
   std::string out(text.substr(0, fixed));
   const uint8_t* s = Bytes(text) + fixed;
   int n = int(text.size() - fixed);
   std::vector<int> cost;
   std::vector<uint8_t> choice;
-  BestParse(s, n, phrases, cost, choice);
+  BestParse(s, n, phrases, cost, choice, false, Columns(s, n, margin));
   for (int i = 0; i < n; i += choice[size_t(i)]) {
     if (choice[size_t(i)] == 1) out += char(s[i]);
     else out += char(kFirstPhraseCode + phrases.Find(s + i, choice[size_t(i)]));
@@ -169,16 +333,17 @@ std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases) {
   return out;
 }
 
-std::string EncodeGreedy(std::string_view text, const PhraseIndex& phrases) {
+std::string EncodeGreedy(std::string_view text, const PhraseIndex& phrases, int margin) {
   size_t fixed = FixedPrefix(text);
   std::string out(text.substr(0, fixed));
   const uint8_t* s = Bytes(text) + fixed;
   int n = int(text.size() - fixed);
+  std::vector<int> column = Columns(s, n, margin);
   for (int i = 0; i < n;) {
     int code = -1, len = 0;
     if (i + 1 < n && phrases.MayStart(s[i], s[i + 1])) {
       for (len = std::min(phrases.MaxLength(), n - i); len >= kMinPhrase; --len)
-        if ((code = phrases.Find(s + i, len)) >= 0) break;
+        if (Fits(column, i, len) && (code = phrases.Find(s + i, len)) >= 0) break;
     }
     if (code >= 0) {
       out += char(kFirstPhraseCode + code);
@@ -217,7 +382,7 @@ std::vector<std::string> ChoosePhrases(const std::vector<std::string_view>& text
   };
   std::vector<Candidate> pool;
   pool.reserve(counts.size());
-  for (auto [k, c] : counts) pool.push_back({k, c * long((k >> 48) - 1)});
+  for (auto [k, c] : counts) pool.push_back({k, c * long(KeyLength(k) - 1)});
   auto byScore = [](const Candidate& a, const Candidate& b) {
     return a.Score != b.Score ? a.Score > b.Score : a.Key < b.Key;
   };
@@ -229,78 +394,20 @@ std::vector<std::string> ChoosePhrases(const std::vector<std::string_view>& text
     std::sort(pool.begin(), pool.end(), byScore);
   }
 
-  // Start from the whole pool and drop, round by round, the phrases whose
-  // loss would cost least, until 128 are left.
-  std::vector<std::string> vocab;
-  for (const Candidate& c : pool) vocab.push_back(FromKey(c.Key));
-  std::vector<std::string> spare;  // candidates dropped on the way
-  while (vocab.size() > size_t(kPhraseCount)) {
-    Evaluation ev = Evaluate(segments, vocab);
-    std::vector<size_t> order(vocab.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ev.Loss[a] < ev.Loss[b]; });
-    size_t drop = std::max<size_t>(1, std::min(vocab.size() - kPhraseCount, vocab.size() / 6));
-    std::vector<bool> gone(vocab.size(), false);
-    for (size_t k = 0; k < drop; ++k) gone[order[k]] = true;
-    std::vector<std::string> kept;
-    for (size_t p = 0; p < vocab.size(); ++p) (gone[p] ? spare : kept).push_back(std::move(vocab[p]));
-    vocab = std::move(kept);
-  }
+  std::vector<std::string> all;
+  for (const Candidate& c : pool) all.push_back(FromKey(c.Key));
 
-  // Then trade weak phrases for dropped ones that would save more on the
-  // current parse, as long as the document gets smaller.
-  if (!spare.empty() && !vocab.empty()) {
-    PhraseIndex spareIdx(spare);
-    std::vector<std::vector<uint8_t>> choices;
-    Evaluation ev = Evaluate(segments, vocab, &choices);
-    for (int round = 0; round < 24; ++round) {
-      std::vector<long> gain(spare.size(), 0);
-      for (size_t k = 0; k < segments.size(); ++k) {
-        const uint8_t* s = Bytes(segments[k].Text);
-        const std::vector<uint8_t>& ch = choices[k];
-        int n = int(ch.size());
-        for (int i = 0; i < n; i += ch[size_t(i)]) {
-          int end = i, tokens = 0;
-          while (end < n && end + ch[size_t(end)] - i <= kMaxPhrase) {
-            end += ch[size_t(end)];
-            ++tokens;
-            if (tokens >= 2 && spareIdx.MayStart(s[i], s[i + 1])) {
-              int c = spareIdx.Find(s + i, end - i);
-              if (c >= 0) gain[size_t(c)] += long(tokens - 1) * segments[k].Weight;
-            }
-          }
-        }
-      }
-      std::vector<size_t> in(spare.size()), out(vocab.size());
-      std::iota(in.begin(), in.end(), 0);
-      std::iota(out.begin(), out.end(), 0);
-      std::stable_sort(in.begin(), in.end(), [&](size_t a, size_t b) { return gain[a] > gain[b]; });
-      std::stable_sort(out.begin(), out.end(), [&](size_t a, size_t b) { return ev.Loss[a] < ev.Loss[b]; });
-      bool improved = false;
-      for (size_t batch : {size_t(8), size_t(1)}) {
-        std::vector<std::string> trial = vocab;
-        size_t swaps = 0;
-        for (size_t k = 0; k < batch && k < in.size() && k < out.size(); ++k) {
-          if (gain[in[k]] <= ev.Loss[out[k]]) break;
-          trial[out[k]] = spare[in[k]];
-          ++swaps;
-        }
-        if (swaps == 0) break;
-        std::vector<std::vector<uint8_t>> trialChoices;
-        Evaluation tev = Evaluate(segments, trial, &trialChoices);
-        if (tev.Total < ev.Total) {
-          for (size_t k = 0; k < swaps; ++k) std::swap(spare[in[k]], vocab[out[k]]);
-          vocab = std::move(trial);
-          spareIdx = PhraseIndex(spare);
-          ev = std::move(tev);
-          choices = std::move(trialChoices);
-          improved = true;
-          break;
-        }
-      }
-      if (!improved) break;
-    }
-  }
+  // Two ways to a first table, each refined by trading phrases; the smaller
+  // document wins.  Growing suits text made of many short pieces, pruning
+  // text that repeats long ones.
+  std::vector<std::string> grown = Grow(segments, all);
+  std::vector<std::string> pruned = Prune(segments, all);
+  long grownTotal = Refine(segments, all, grown);
+  long prunedTotal = Refine(segments, all, pruned);
+  std::vector<std::string> vocab = prunedTotal < grownTotal ? pruned : grown;
+  std::vector<std::string> spare;
+  for (const std::string& c : all)
+    if (std::find(vocab.begin(), vocab.end(), c) == vocab.end()) spare.push_back(c);
 
   // Unused phrases are no use to anyone: leave them out before filling up.
   {

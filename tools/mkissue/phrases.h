@@ -43,9 +43,12 @@ class PhraseIndex {
 };
 
 // Stored bytes of a plain line's text (without its ending 13), phrase code
-// k standing for phrase k - 127 of the index's list.
-std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases);
-std::string EncodeGreedy(std::string_view text, const PhraseIndex& phrases);
+// k standing for phrase k - 127 of the index's list.  With the left margin
+// given, phrases stand only within the 80 columns of the unscrolled window,
+// so that the line looks there as it would without phrases.
+constexpr int kAnyColumn = -1;
+std::string EncodeOptimal(std::string_view text, const PhraseIndex& phrases, int margin = kAnyColumn);
+std::string EncodeGreedy(std::string_view text, const PhraseIndex& phrases, int margin = kAnyColumn);
 
 // The expansion of stored plain-line bytes again.
 std::string ExpandPhrases(std::string_view stored, const std::vector<std::string>& table);

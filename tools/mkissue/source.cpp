@@ -366,9 +366,16 @@ void Parser::TextLine(std::string_view body, int firstColumn) {
                               ": it would be read as a picture line");
     return;
   }
-  if (t.compare(0, 2, "[X") == 0 && t.find(']') == std::string::npos) {
-    Error(c.Column(lead), "a program marker \"[X\" needs a closing \"]\"");
-    return;
+  if (t.compare(0, 2, "[X") == 0) {
+    size_t close = t.find(']'), colon = t.find(':');
+    if (close == std::string::npos) {
+      Error(c.Column(lead), "a program marker \"[X\" needs a closing \"]\"");
+      return;
+    }
+    if (colon == std::string::npos || colon > close || colon + 1 == close) {
+      Error(c.Column(lead), "a program marker is written [X switches:command]text, with a command");
+      return;
+    }
   }
   if (int n = DecodedLength(t); n > 255) {
     Error(firstColumn, "line decodes to " + std::to_string(n) + " characters; at most 255");

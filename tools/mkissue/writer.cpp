@@ -59,10 +59,10 @@ std::string EncodePicture(const Line& line) {
   return std::string(reversed.rbegin(), reversed.rend());
 }
 
-std::string EncodeTextLine(const Line& line, bool phraseCoding, const PhraseIndex& phrases) {
+std::string EncodeTextLine(const Line& line, bool phraseCoding, const PhraseIndex& phrases, int margin) {
   if (line.Kind == LineKind::Literal) return "\x01" + line.Text;
   if (!phraseCoding) return line.Text;
-  return EncodeOptimal(line.Text, phrases);
+  return EncodeOptimal(line.Text, phrases, margin);
 }
 
 BuildOutput BuildImage(const Issue& issue, const std::vector<std::string>* given) {
@@ -85,7 +85,7 @@ BuildOutput BuildImage(const Issue& issue, const std::vector<std::string>* given
     if (line.Kind == LineKind::Picture || line.Kind == LineKind::PictureNoAttr)
       stored.push_back(EncodePicture(line));
     else
-      stored.push_back(EncodeTextLine(line, issue.PhraseCoding, index));
+      stored.push_back(EncodeTextLine(line, issue.PhraseCoding, index, issue.Margin));
     stored.back() += '\r';
   }
 

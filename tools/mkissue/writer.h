@@ -23,6 +23,6 @@ struct BuildOutput {
 BuildOutput BuildImage(const Issue& issue, const std::vector<std::string>* phrases = nullptr);
 
 // The stored bytes of a plain or literal line as BuildImage stores it.
-std::string EncodeTextLine(const Line& line, bool phraseCoding, const class PhraseIndex& phrases);
+std::string EncodeTextLine(const Line& line, bool phraseCoding, const class PhraseIndex& phrases, int margin);
 
 }  // namespace mkissue

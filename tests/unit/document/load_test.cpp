@@ -88,6 +88,10 @@ TEST_F(LoadIssueTest, WithoutSettingTakesTheBuiltInImage) {
   unsetenv("READER_ISSUE");
   document::LoadIssue();
   EXPECT_EQ(std::memcmp(document::ImageBytes(), BuiltinIssueImage, document::kImageSize), 0);
+  // The reader takes its own issue as valid; the build must keep it so.
+  char message[200];
+  EXPECT_TRUE(document::CheckImage(BuiltinIssueImage, document::kImageSize, message, sizeof message))
+      << message;
 }
 
 }  // namespace

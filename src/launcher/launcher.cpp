@@ -1,8 +1,0 @@
-// Placeholder until the launcher lands.
-#include "launcher/launcher.h"
-
-namespace launcher {
-void InitSwapEngine() {}
-void BindSwapHooks() {}
-void SelectProgram() {}
-}  // namespace launcher

@@ -1,0 +1,156 @@
+// The T key: the chosen range as a plain text file.
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/schemes.h"
+#include "console/screen.h"
+#include "console/video.h"
+#include "document/decoder.h"
+#include "output/output.h"
+#include "output/scope.h"
+#include "platform/dosfiles.h"
+#include "reader/viewer.h"
+
+namespace output {
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kEsc = 27;
+
+uint8_t BottomRow() { return console::Video->ScreenRows; }
+
+// The file's 1,024-byte write buffer.  A failure shows when a full block
+// is written, or at the final flush.
+struct FileWriter {
+  platform::DosHandle Handle;
+  uint16_t Used = 0;
+  uint8_t Bytes[1024];
+
+  bool Flush() {
+    if (Used == 0) return true;
+    uint16_t done;
+    uint16_t result = platform::Dos().Write(Handle, Bytes, Used, done);
+    bool ok = result == 0 && done == Used;
+    Used = 0;
+    return ok;
+  }
+  bool Put(uint8_t b) {
+    Bytes[Used++] = b;
+    return Used < sizeof Bytes || Flush();
+  }
+  bool LineEnd() { return Put(13) & Put(10); }
+};
+
+// Esc and N keep the file; Enter and Y replace it.
+bool ConfirmOverwrite() {
+  console::ShowCursor();
+  console::MoveCursor(1, BottomRow());
+  reader::ShowStatusLine();
+  console::Video->CurrentAttr = console::Scheme->PromptAttr;
+  console::WriteAtCursor(" File already exists, Overwrite? (Y/N) Y ");
+  console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
+  uint8_t key;
+  for (;;) {
+    key = console::UpcaseKey(console::GetKey());
+    if (console::Keyboard->ExtendedKey) continue;
+    if (key == kEnter || key == kEsc || key == 'N' || key == 'Y') break;
+  }
+  console::HideCursor();
+  reader::ShowStatusLine();
+  return key == kEnter || key == 'Y';
+}
+
+uint8_t FileChar(uint8_t ch) {
+  switch (ch) {
+    case 6: case 16: case 3: return '<';
+    case 5: case 17: case 4: return '>';
+    case 12: return ' ';
+    default: return ch;
+  }
+}
+
+void WriteError(FileWriter& file) {
+  ShowErrorWaitEsc("File write error");
+  platform::Dos().Close(file.Handle);
+  reader::ShowStatusLine();
+}
+
+}  // namespace
+
+void SendToFile() {
+  OutputState& o = *Output;
+  ChooseOutputRange();
+  if (console::Keyboard->PromptEndKey == kEsc) return;
+
+  o.OutputFileName = console::PromptForText("Filename to send to: ", o.OutputFileName);
+  if (console::Keyboard->PromptEndKey == kEsc) {
+    reader::ShowStatusLine();
+    return;
+  }
+  const platform::String80 name = o.OutputFileName;
+  platform::DosFiles& dos = platform::Dos();
+
+  platform::DosHandle handle;
+  if (dos.Open(name, 0, handle) == 0) {
+    dos.Close(handle);
+    if (!ConfirmOverwrite()) return;
+  }
+
+  FileWriter file;
+  if (dos.Create(name, 0, file.Handle) != 0) {
+    platform::String255 message("Cannot create ");
+    message.Append(name);
+    ShowErrorWaitEsc(message);
+    reader::ShowStatusLine();
+    return;
+  }
+
+  platform::String255 banner(" . . . sending text to ");
+  banner.Append(console::UpcaseText(name));
+  banner.Append(" ");
+  banner.Cut(80);
+  console::FastWrite(1, BottomRow(), console::Scheme->PromptAttr, banner);
+
+  if (!(file.LineEnd() & file.LineEnd())) {
+    WriteError(file);
+    return;
+  }
+  for (uint32_t n = o.FirstLine; n <= o.LastLine; ++n) {
+    platform::String255 text;
+    if (!ComposeOutputLine(uint16_t(n), text)) continue;
+    bool ok = true;
+    for (int i = 0; i < text.Len() && ok; ++i)
+      if (text[i] != 126) ok = file.Put(FileChar(text[i]));
+    ok = file.LineEnd() && ok;
+    if (console::KeyWaiting()) {
+      uint8_t key = console::GetKey();
+      if (key == kEsc && !console::Keyboard->ExtendedKey) {
+        dos.Close(file.Handle);
+        dos.Delete(name);
+        reader::ShowStatusLine();
+        reader::RedrawTextWindow();
+        return;
+      }
+    }
+    if (!ok) {
+      WriteError(file);
+      return;
+    }
+  }
+  // The last block goes out at the close: a failure there, or of the close
+  // itself, is a write error too.
+  bool flushed = file.Flush();
+  if (!flushed) {
+    WriteError(file);
+    return;
+  }
+  if (dos.Close(file.Handle) != 0) {
+    ShowErrorWaitEsc("File write error");
+    reader::ShowStatusLine();
+    return;
+  }
+  document::DecoderState& d = *document::Decoder;
+  d.RunsHaveAttr = d.RunsNoAttr = d.PictureLine = false;
+  reader::ShowStatusLine();
+}
+
+}  // namespace output

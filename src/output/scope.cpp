@@ -1,0 +1,158 @@
+#include "output/scope.h"
+
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/schemes.h"
+#include "console/screen.h"
+#include "console/video.h"
+#include "document/decoder.h"
+#include "document/image.h"
+#include "output/output.h"
+#include "platform/printer.h"
+#include "reader/viewer.h"
+#include "search/search.h"
+
+namespace output {
+
+platform::ImageVar<OutputState> Output;
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kEsc = 27;
+
+uint8_t BottomRow() { return console::Video->ScreenRows; }
+
+// The bottom row ends at column 80; what would lie beyond it is never seen.
+void WriteBottom(uint8_t attr, platform::String255 text) {
+  text.Cut(80);
+  console::FastWrite(1, BottomRow(), attr, text);
+}
+
+}  // namespace
+
+void InitPrinterChannel() {
+  Output.Place();
+  Output->ContinueAnswer = true;
+  platform::OpenPrinterChannel();
+}
+
+void ChooseOutputRange() {
+  OutputState& o = *Output;
+  uint8_t prompt = console::Scheme->PromptAttr;
+  console::Video->CurrentAttr = prompt;
+  console::FastWrite(1, BottomRow(), prompt, console::CharString(' ', 80));
+  console::MoveCursor(1, BottomRow());
+  console::WriteAtCursor(" <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ");
+  console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
+  console::ShowCursor();
+  uint8_t choice;
+  for (;;) {
+    uint8_t key = console::UpcaseKey(console::GetKey());
+    if (console::Keyboard->ExtendedKey) continue;
+    if (key == kEnter) key = 'S';
+    if (key == kEsc || key == 'W' || key == 'S' || key == 'C') {
+      choice = key;
+      break;
+    }
+  }
+  console::Keyboard->PromptEndKey = choice == kEsc ? kEsc : 0;
+  console::HideCursor();
+  const document::DocumentHeader& h = document::Header();
+  if (h.SectionStartCount == 0 && choice == 'S') choice = 'W';
+  switch (choice) {
+    case 'W':
+      o.FirstLine = 1;
+      o.LastLine = h.LineCount();
+      break;
+    case 'S':
+      o.FirstLine = search::SectionFirstLine();
+      o.LastLine = search::SectionLastLine();
+      break;
+    case 'C': {
+      uint16_t top = reader::Viewer->TopLine;
+      uint32_t last = uint32_t(top) + console::Video->ScreenRows - 3;
+      o.FirstLine = top;
+      o.LastLine = uint16_t(last > h.LineCount() ? h.LineCount() : last);
+      break;
+    }
+    default:
+      break;
+  }
+  console::Video->CurrentAttr = console::Scheme->NormalAttr;
+  reader::ShowStatusLine();
+}
+
+bool ComposeOutputLine(uint16_t line, platform::String255& text) {
+  platform::String255 decoded = document::LineText(line, true);
+  if (!document::Decoder->PictureLine && decoded.StartsWith("-C-")) return false;
+  text = reader::Viewer->MarginText;
+  text.Append(decoded);
+  return true;
+}
+
+void AskYesNo(platform::TextRef question, bool& answer) {
+  console::Video->CurrentAttr = console::Scheme->PromptAttr;
+  console::MoveCursor(1, BottomRow());
+  platform::String255 text(" ");
+  text.Append(question.Data, size_t(question.Len));
+  text.Append(" ? (Y/N) ");
+  console::WriteAtCursor(text);
+  console::WriteAtCursor(answer ? "Y " : "N ");
+  console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
+  console::ShowCursor();
+  for (;;) {
+    uint8_t key = console::UpcaseKey(console::GetKey());
+    if (console::Keyboard->ExtendedKey) continue;
+    if (key == kEnter) break;
+    if (key == 'Y' || key == 'N') {
+      answer = key == 'Y';
+      break;
+    }
+  }
+  console::HideCursor();
+  console::Video->CurrentAttr = console::Scheme->NormalAttr;
+  reader::ShowStatusLine();
+}
+
+void ShowErrorWaitEsc(platform::TextRef message) {
+  platform::String255 text("  ");
+  text.Append(message.Data, size_t(message.Len > 80 ? 80 : message.Len));
+  text.Append(".  Press Esc.  ");
+  WriteBottom(console::Scheme->PromptAttr, text);
+  for (;;) {
+    uint8_t key = console::GetKey();
+    if (key == kEsc && !console::Keyboard->ExtendedKey) break;
+  }
+  reader::ShowStatusLine();
+}
+
+void FillPrinterCodes(PrinterKind kind) {
+  static const char* const hp[7] = {"\x1B(s5B", "\x1B(s0B", "\x1B(s1S", "\x1B(s0S",
+                                    "\x1B&dD",  "\x1B&d@",  "\x1B&lP"};
+  // The Epson underline switches end in the value 1 or 0, not a digit.
+  static const std::string_view epson[7] = {"\x1B" "E", "\x1B" "F", "\x1B" "4", "\x1B" "5",
+                                            {"\x1B-\x01", 3}, {"\x1B-\x00", 3}, "\x1B" "C"};
+  OutputState& o = *Output;
+  o.Kind = kind;
+  for (int i = 0; i < 7; ++i) {
+    if (kind == PrinterKind::Hp) o.PrinterCodes[i] = hp[i];
+    else o.PrinterCodes[i] = epson[i];
+  }
+}
+
+platform::ShortString<8> PageLengthCode(int16_t n) {
+  const OutputState& o = *Output;
+  const platform::ShortString<7>& code = o.PrinterCodes[6];
+  platform::ShortString<8> result;
+  if (o.Kind == PrinterKind::Hp) {
+    result.Append(code.Data(), size_t(code.Len() - 1));
+    result.Append(reader::IntToText(uint16_t(n), 1));
+    result.Append(code[code.Len() - 1]);
+  } else {
+    result = code;
+    result.Append(uint8_t(n));
+  }
+  return result;
+}
+
+}  // namespace output

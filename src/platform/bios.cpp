@@ -1,0 +1,369 @@
+#include "platform/bios.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/display.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Hardware {
+  Adapter Kind = Adapter::Vga;
+  uint8_t Mode = 3;
+  int Rows = 25;
+  bool Scan350 = false;  // VGA: 350 scan lines, so the 8x8 font gives 43 rows
+  bool TextMode = true;
+  uint8_t CursorColumn = 0, CursorRow = 0;
+  uint8_t CursorStart = 6, CursorEnd = 7;
+  bool BiosBlink = true;     // EGA/VGA attribute control, function 10h/03h
+  uint8_t CgaControl = 0x29;  // port 3D8h
+  uint8_t StatusPhase = 0;
+  unsigned long StatusReads = 0;
+  unsigned long Delayed = 0;
+  unsigned long Bells = 0;
+  Clock::time_point LastPollPresent{};
+  InputWait Waiting = InputWait::None;
+  uint8_t Cells[kScreenBytes];
+};
+
+Hardware Hw;
+
+struct KeyBuffer {
+  uint16_t Keys[kKeyBufferSize];
+  int Head = 0, Count = 0;
+};
+KeyBuffer Buffer;
+std::atomic<bool> CtrlBreak{false};
+
+bool EgaVga() { return Hw.Kind == Adapter::Ega || Hw.Kind == Adapter::Vga; }
+bool Mono() { return Hw.Kind == Adapter::Mono; }
+
+void BlankCells() {
+  for (int i = 0; i < kScreenBytes; i += 2) {
+    Hw.Cells[i] = 0x20;
+    Hw.Cells[i + 1] = 0x07;
+  }
+}
+
+void NormalCursor() {
+  Hw.CursorStart = Mono() ? 12 : 6;
+  Hw.CursorEnd = Mono() ? 13 : 7;
+}
+
+int FontRows() {
+  if (Hw.Kind == Adapter::Ega) return 43;
+  if (Hw.Kind == Adapter::Vga) return Hw.Scan350 ? 43 : 50;
+  return 25;
+}
+
+void SetMode(uint8_t al) {
+  uint8_t mode = al & 0x7F;
+  bool keep = (al & 0x80) != 0;
+  bool text;
+  if (Mono()) {
+    if (mode != 7) return;  // the monochrome adapter has mode 7 only
+    text = true;
+  } else if (mode <= 3) {
+    text = true;
+  } else if (mode <= 6) {
+    text = false;
+  } else if (mode == 0x13 && Hw.Kind == Adapter::Vga) {
+    text = false;
+  } else {
+    return;
+  }
+  Hw.Mode = mode;
+  Hw.TextMode = text;
+  Hw.Rows = 25;
+  Hw.CursorColumn = Hw.CursorRow = 0;
+  NormalCursor();
+  Hw.BiosBlink = true;
+  Hw.CgaControl = text ? (mode <= 1 ? 0x28 : 0x29) : 0x2A;
+  if (text && !keep) BlankCells();
+}
+
+void Scroll(Regs& r, bool up) {
+  int top = r.ch(), left = r.cl();
+  int bottom = r.dh() < Hw.Rows ? r.dh() : Hw.Rows - 1;
+  int right = r.dl() < kScreenColumns ? r.dl() : kScreenColumns - 1;
+  if (top > bottom || left > right) return;
+  int height = bottom - top + 1;
+  int lines = r.al();
+  if (lines == 0 || lines > height) lines = height;
+  int width = (right - left + 1) * 2;
+  auto row = [&](int y) { return Hw.Cells + y * kScreenColumns * 2 + left * 2; };
+  if (up) {
+    for (int y = top; y + lines <= bottom; ++y) std::memmove(row(y), row(y + lines), width);
+  } else {
+    for (int y = bottom; y - lines >= top; --y) std::memmove(row(y), row(y - lines), width);
+  }
+  int fillFrom = up ? bottom - lines + 1 : top;
+  for (int y = fillFrom; y < fillFrom + lines; ++y) {
+    uint8_t* p = row(y);
+    for (int i = 0; i < width; i += 2) {
+      p[i] = 0x20;
+      p[i + 1] = r.bh();
+    }
+  }
+}
+
+void Present() {
+  if (Display* d = CurrentDisplay()) d->Present(CurrentView());
+}
+
+// Asks the back end for input while the program does the given kind of wait.
+bool AskInput(InputWait kind, int timeoutMs) {
+  Display* d = CurrentDisplay();
+  if (!d) return false;
+  InputWait was = Hw.Waiting;
+  Hw.Waiting = kind;
+  bool got;
+  try {
+    got = d->WaitInput(timeoutMs);
+  } catch (...) {
+    Hw.Waiting = was;
+    throw;
+  }
+  Hw.Waiting = was;
+  return got;
+}
+
+uint16_t PeekKey() { return Buffer.Keys[Buffer.Head]; }
+
+uint16_t TakeKey() {
+  uint16_t k = Buffer.Keys[Buffer.Head];
+  Buffer.Head = (Buffer.Head + 1) % kKeyBufferSize;
+  --Buffer.Count;
+  return k;
+}
+
+// Without a back end no key can ever come: a wait would never end.
+[[noreturn]] void NothingToWaitFor() { throw ScriptEnded{}; }
+
+}  // namespace
+
+void Int10(Regs& r) {
+  switch (r.ah()) {
+    case 0x00:
+      SetMode(r.al());
+      break;
+    case 0x01:
+      Hw.CursorStart = r.ch();
+      Hw.CursorEnd = r.cl();
+      break;
+    case 0x02:
+      if (r.bh() == 0) {
+        Hw.CursorRow = r.dh();
+        Hw.CursorColumn = r.dl();
+      }
+      break;
+    case 0x03:
+      r.set_dh(Hw.CursorRow);
+      r.set_dl(Hw.CursorColumn);
+      r.set_ch(Hw.CursorStart);
+      r.set_cl(Hw.CursorEnd);
+      break;
+    case 0x06:
+    case 0x07:
+      if (Hw.TextMode) Scroll(r, r.ah() == 0x06);
+      break;
+    case 0x0E:
+      if (r.al() == 0x07) {
+        ++Hw.Bells;
+        if (Display* d = CurrentDisplay()) d->Bell();
+      }
+      break;
+    case 0x0F:
+      r.set_al(Hw.Mode);
+      r.set_ah(Hw.Mode <= 1 ? 40 : (Hw.Mode == 0x13 ? 40 : 80));
+      r.set_bh(0);
+      break;
+    case 0x10:
+      if (r.al() == 0x03 && EgaVga()) Hw.BiosBlink = r.bl() != 0;
+      break;
+    case 0x11:
+      if ((r.al() == 0x12 || r.al() == 0x02) && EgaVga() && Hw.TextMode) {
+        Hw.Rows = FontRows();
+        Hw.CursorStart = 6;
+        Hw.CursorEnd = 7;
+      }
+      break;
+    case 0x12:
+      if (r.bl() == 0x10 && EgaVga()) {
+        r.set_bh(0);     // colour display
+        r.set_bl(3);     // 256 KB
+        r.cx = 0x0009;   // feature bits 0, switches 9
+      } else if (r.bl() == 0x32 && Hw.Kind == Adapter::Vga) {
+        r.set_al(0x12);
+      } else if (r.bl() == 0x30 && Hw.Kind == Adapter::Vga) {
+        if (r.al() <= 2) Hw.Scan350 = r.al() == 1;
+        r.set_al(0x12);
+      }
+      break;
+    case 0x1A:
+      if (r.al() == 0x00 && Hw.Kind == Adapter::Vga) {
+        r.set_al(0x1A);
+        r.bx = 0x0008;  // VGA with a colour display, no second display
+      }
+      break;
+    case 0x1C:
+      if (r.al() == 0x00 && Hw.Kind == Adapter::Vga) {
+        r.set_al(0x1C);
+        r.bx = 0x000D;  // 64-byte blocks for the states asked in CX
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Int16(Regs& r) {
+  switch (r.ah()) {
+    case 0x00:
+    case 0x10:
+      if (Buffer.Count == 0) {
+        Present();
+        if (!CurrentDisplay()) NothingToWaitFor();
+        while (Buffer.Count == 0) AskInput(InputWait::Key, 1000);
+      }
+      r.ax = TakeKey();
+      break;
+    case 0x01:
+    case 0x11: {
+      if (Buffer.Count == 0 && CurrentDisplay()) {
+        Clock::time_point now = Clock::now();
+        if (now - Hw.LastPollPresent >= std::chrono::milliseconds(16)) {
+          Hw.LastPollPresent = now;
+          Present();
+        }
+        AskInput(InputWait::Poll, 0);
+      }
+      r.zf = Buffer.Count == 0;
+      if (!r.zf) r.ax = PeekKey();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Int28() {
+  if (Buffer.Count != 0) return;
+  Present();
+  if (!CurrentDisplay()) NothingToWaitFor();
+  AskInput(InputWait::Key, 100);
+}
+
+uint8_t PortIn(uint16_t port) {
+  if (port == 0x3DA) {
+    // Retrace bits that change on every read, so a wait for either edge ends
+    // at the next read.
+    ++Hw.StatusReads;
+    Hw.StatusPhase ^= 1;
+    return Hw.StatusPhase ? 0x00 : 0x09;
+  }
+  return 0xFF;
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+  if (port == 0x3D8 && Hw.Kind == Adapter::Cga) Hw.CgaControl = value;
+}
+
+uint8_t* ScreenMemory(uint16_t segment) {
+  if (segment == 0xB800 || segment == 0xB000) return Hw.Cells;
+  return nullptr;
+}
+
+uint8_t BiosRowByte() { return uint8_t(Hw.Rows - 1); }
+
+void Delay(unsigned ms) {
+  Present();
+  Hw.Delayed += ms;
+  Clock::time_point start = Clock::now();
+  auto elapsed = [&] {
+    return unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                        .count());
+  };
+  if (!CurrentDisplay()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  // The back end returns false once the whole time has passed without input.
+  for (unsigned done = 0; done < ms; done = elapsed())
+    if (!AskInput(InputWait::Pause, int(ms - done))) break;
+}
+
+void PresentScreen() { Present(); }
+
+InputWait CurrentInputWait() { return Hw.Waiting; }
+
+bool TakeCtrlBreak() { return CtrlBreak.exchange(false); }
+
+void SignalCtrlBreak() {
+  CtrlBreak = true;
+  PushKey(0, 0);
+}
+
+void PushKey(uint8_t ch, uint8_t scan) {
+  if (Buffer.Count == kKeyBufferSize) return;
+  Buffer.Keys[(Buffer.Head + Buffer.Count) % kKeyBufferSize] = uint16_t(scan << 8 | ch);
+  ++Buffer.Count;
+}
+
+void FlushKeys() { Buffer.Head = Buffer.Count = 0; }
+
+bool KeyBufferEmpty() { return Buffer.Count == 0; }
+
+void ResetVideo(Adapter adapter, int rows) {
+  Hw.Kind = adapter;
+  Hw.Scan350 = adapter == Adapter::Vga && rows == 43;
+  Hw.Mode = adapter == Adapter::Mono ? 7 : 3;
+  Hw.TextMode = true;
+  Hw.Rows = 25;
+  if ((adapter == Adapter::Ega && rows == 43) ||
+      (adapter == Adapter::Vga && (rows == 43 || rows == 50)))
+    Hw.Rows = rows;
+  Hw.CursorColumn = Hw.CursorRow = 0;
+  NormalCursor();
+  Hw.BiosBlink = true;
+  Hw.CgaControl = 0x29;
+  Hw.StatusPhase = 0;
+  Hw.LastPollPresent = {};
+  Hw.Waiting = InputWait::None;
+  BlankCells();
+  FlushKeys();
+  CtrlBreak = false;
+}
+
+Adapter CurrentAdapter() { return Hw.Kind; }
+
+VideoView CurrentView() {
+  VideoView v;
+  v.Cells = Hw.Cells;
+  v.Rows = Hw.Rows;
+  v.TextMode = Hw.TextMode;
+  v.Mode = Hw.Mode;
+  v.CursorColumn = Hw.CursorColumn;
+  v.CursorRow = Hw.CursorRow;
+  v.CursorStart = Hw.CursorStart;
+  v.CursorEnd = Hw.CursorEnd;
+  v.CursorVisible = (Hw.CursorStart & 0x20) == 0 && (Hw.CursorStart & 0x1F) <= (Hw.CursorEnd & 0x1F);
+  if (Hw.Kind == Adapter::Cga)
+    v.Blink = (Hw.CgaControl & 0x20) != 0;
+  else if (EgaVga())
+    v.Blink = Hw.BiosBlink;
+  else
+    v.Blink = true;  // the monochrome adapter always blinks bit 7
+  return v;
+}
+
+unsigned long StatusPortReads() { return Hw.StatusReads; }
+unsigned long DelayedMs() { return Hw.Delayed; }
+unsigned long BellCount() { return Hw.Bells; }
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/display.h"
+
+#include <cstring>
+#include <deque>
+
+#include "platform/process.h"
+#include "platform/terminal/keys.h"
+
+namespace platform {
+namespace {
+
+std::unique_ptr<Display> Installed;
+
+class HeadlessDisplay : public Display {
+ public:
+  void Present(const VideoView&) override { ++Presents; }
+
+  bool WaitInput(int) override {
+    bool keyWait = CurrentInputWait() == InputWait::Key;
+    if (Script.empty()) {
+      if (keyWait && KeyBufferEmpty()) throw ScriptEnded{};
+      return false;
+    }
+    if (!keyWait && !Script.front().WhilePolled) return false;
+    ScriptKey k = Script.front();
+    Script.pop_front();
+    if (k.Ch == 0 && k.Scan == 0)
+      SignalCtrlBreak();
+    else
+      PushKey(k.Ch, k.Scan);
+    return true;
+  }
+
+  int TerminalRows() override { return 0; }
+  void Suspend() override {}
+  void Resume() override {}
+  void Shutdown() override {}
+  void Bell() override { ++Bells; }
+
+  std::deque<ScriptKey> Script;
+  int Presents = 0;
+  int Bells = 0;
+};
+
+HeadlessDisplay* Headless() { return dynamic_cast<HeadlessDisplay*>(Installed.get()); }
+
+}  // namespace
+
+Display* CurrentDisplay() { return Installed.get(); }
+
+void InstallDisplay(std::unique_ptr<Display> display) { Installed = std::move(display); }
+
+void StartHeadlessVideo(Adapter adapter, int rows) {
+  InstallDisplay(std::make_unique<HeadlessDisplay>());
+  ResetVideo(adapter, rows);
+  SetEndsThrow(true);
+}
+
+void QueueKeys(const ScriptKey* keys, int count) {
+  if (HeadlessDisplay* h = Headless()) h->Script.insert(h->Script.end(), keys, keys + count);
+}
+
+void QueueText(const char* text) {
+  HeadlessDisplay* h = Headless();
+  if (!h) return;
+  for (size_t i = 0, n = std::strlen(text); i < n; ++i) {
+    terminal::PcKey k = terminal::PlainKey(uint8_t(text[i]));
+    if (k.CtrlBreak) k.Ch = k.Scan = 0;
+    h->Script.push_back(ScriptKey{k.Ch, k.Scan});
+  }
+}
+
+int ScriptLeft() {
+  HeadlessDisplay* h = Headless();
+  return h ? int(h->Script.size()) : 0;
+}
+
+int PresentCount() {
+  HeadlessDisplay* h = Headless();
+  return h ? h->Presents : 0;
+}
+
+int HeadlessBells() {
+  HeadlessDisplay* h = Headless();
+  return h ? h->Bells : 0;
+}
+
+}  // namespace platform

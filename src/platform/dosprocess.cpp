@@ -1,0 +1,444 @@
+#include "platform/dosprocess.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/dosfiles.h"
+#include "platform/memory.h"
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kArenaStart = 0x0800;  // below: DOS, its drivers and the shell
+constexpr uint16_t kReaderRequest = 19344;  // variables, stack and heap
+constexpr uint16_t kOwnerFree = 0;
+
+uint16_t Paragraphs(size_t bytes) { return uint16_t((bytes + 15) / 16); }
+
+// One block of the chain; its header paragraph lies just below Segment.
+struct MemoryBlock {
+  uint16_t Segment;
+  uint16_t Size;
+  uint16_t Owner;
+};
+
+std::string HostToDos(const std::string& root, const std::string& folder) {
+  std::string r = root;
+  while (r.size() > 1 && r.back() == '/') r.pop_back();
+  std::string rel;
+  if (r == "/") {
+    if (folder.empty() || folder[0] != '/') return {};
+    rel = folder.substr(1);
+  } else {
+    if (folder.compare(0, r.size(), r) != 0) return {};
+    if (folder.size() > r.size() && folder[r.size()] != '/') return {};
+    rel = folder.substr(r.size());
+    if (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+  }
+  while (!rel.empty() && rel.back() == '/') rel.pop_back();
+  std::string out = "C:\\";
+  for (char c : rel) out += c == '/' ? '\\' : c;
+  return out;
+}
+
+std::string Canonical(const std::string& path) {
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf)) return buf;
+  return path;
+}
+
+class ProductionProcess : public DosProcess {
+ public:
+  ShortString<255> EnvironmentValue(TextRef name) override {
+    BuildEnvironment();
+    std::string want(name.View());
+    for (char& c : want)
+      if (c >= 'a' && c <= 'z') c = char(c - 32);
+    for (const std::string& entry : Environment) {
+      size_t eq = entry.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = entry.substr(0, eq);
+      for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+      if (key == want) return ShortString<255>(std::string_view(entry).substr(eq + 1));
+    }
+    return {};
+  }
+
+  uint16_t EnvironmentSegment() override {
+    InitArena();
+    return Blocks[0].Segment;
+  }
+
+  uint16_t Exec(TextRef path, const ExecParamBlock& block) override {
+    std::string dosName(path.View());
+    size_t nul = dosName.find('\0');
+    if (nul != std::string::npos) dosName.resize(nul);
+    if (dosName.empty()) return 2;
+    std::string host = Dos().HostPath(TextRef(dosName));
+    if (host.empty()) return 3;  // no such drive
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+      if (errno == ENOTDIR) return 3;
+      if (errno != ENOENT) return 5;
+      size_t slash = host.rfind('/');
+      std::string parent = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+      struct stat pst;
+      return stat(parent.c_str(), &pst) == 0 && S_ISDIR(pst.st_mode) ? 2 : 3;
+    }
+    if (S_ISDIR(st.st_mode)) return 5;
+
+    // The child gets the largest free block for its run.
+    InitArena();
+    uint16_t largest = LargestFree();
+    if (largest == 0) return 8;
+    uint16_t childSeg = 0, unused = 0;
+    AllocateBlock(largest, childSeg, unused);
+
+    std::vector<std::string> args{host};
+    if (block.CommandTail) {
+      int count = block.CommandTail[0];
+      if (count > 126) count = 126;
+      std::string word;
+      for (int i = 1; i <= count; ++i) {
+        char c = char(block.CommandTail[i]);
+        if (c == '\r') break;
+        if (c == ' ' || c == '\t') {
+          if (!word.empty()) args.push_back(word);
+          word.clear();
+        } else {
+          word += c;
+        }
+      }
+      if (!word.empty()) args.push_back(word);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
+      sigaddset(&defaults, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, host.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+
+    uint16_t result = 0;
+    if (rc != 0) {
+      result = ErrorCode(rc);
+    } else {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (OwnerOf(childSeg) == kChildOwner) FreeBlock(childSeg);
+    return result;
+  }
+
+  uint16_t ProgramSegment() override {
+    InitArena();
+    return Blocks[1].Segment;
+  }
+
+  uint16_t BlockParagraphs(uint16_t segment) override {
+    InitArena();
+    int i = Find(segment);
+    return i < 0 ? 0 : Blocks[size_t(i)].Size;
+  }
+
+  uint16_t ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest) override {
+    InitArena();
+    largest = 0;
+    int i = Find(segment);
+    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return 9;
+    size_t k = size_t(i);
+    MemoryBlock& b = Blocks[k];
+    if (paragraphs <= b.Size) {
+      if (paragraphs < b.Size) {
+        // The freed tail becomes a free block (one paragraph for its header).
+        uint32_t rest = uint32_t(b.Size) - paragraphs;
+        b.Size = paragraphs;
+        if (rest >= 1) {
+          MemoryBlock freed{uint16_t(b.Segment + paragraphs + 1), uint16_t(rest - 1), kOwnerFree};
+          Blocks.insert(Blocks.begin() + long(k) + 1, freed);
+          Merge();
+        }
+      }
+      return 0;
+    }
+    uint32_t room = b.Size;
+    bool nextFree = k + 1 < Blocks.size() && Blocks[k + 1].Owner == kOwnerFree;
+    if (nextFree) room += 1u + Blocks[k + 1].Size;
+    if (paragraphs > room) {
+      largest = uint16_t(room);
+      return 8;
+    }
+    if (nextFree) {
+      Blocks.erase(Blocks.begin() + long(k) + 1);
+      uint32_t left = room - paragraphs;
+      Blocks[k].Size = paragraphs;
+      if (left >= 1)
+        Blocks.insert(Blocks.begin() + long(k) + 1,
+                      MemoryBlock{uint16_t(Blocks[k].Segment + paragraphs + 1), uint16_t(left - 1),
+                                  kOwnerFree});
+      else
+        Blocks[k].Size = uint16_t(room);
+    }
+    return 0;
+  }
+
+  uint16_t AllocateBlock(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) override {
+    InitArena();
+    largest = LargestFree();
+    for (size_t k = 0; k < Blocks.size(); ++k) {
+      MemoryBlock& b = Blocks[k];
+      if (b.Owner != kOwnerFree || b.Size < paragraphs) continue;
+      uint16_t left = uint16_t(b.Size - paragraphs);
+      b.Owner = kChildOwner;
+      segment = b.Segment;
+      if (left >= 1) {
+        b.Size = paragraphs;
+        Blocks.insert(Blocks.begin() + long(k) + 1,
+                      MemoryBlock{uint16_t(segment + paragraphs + 1), uint16_t(left - 1), kOwnerFree});
+      }
+      return 0;
+    }
+    return 8;
+  }
+
+  uint16_t FreeBlock(uint16_t segment) override {
+    InitArena();
+    int i = Find(segment);
+    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return 9;
+    Blocks[size_t(i)].Owner = kOwnerFree;
+    Merge();
+    return 0;
+  }
+
+  void HandBackVectors() override {
+    Display* d = CurrentDisplay();
+    if (d) {
+      d->Present(CurrentView());
+      d->Suspend();
+    }
+    // The child owns Ctrl+C and Ctrl+\ while it runs; the reader only waits.
+    struct sigaction ign;
+    std::memset(&ign, 0, sizeof ign);
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    sigaction(SIGINT, &ign, &SavedInt);
+    sigaction(SIGQUIT, &ign, &SavedQuit);
+    Handed = true;
+  }
+
+  void TakeOverVectors() override {
+    if (Handed) {
+      sigaction(SIGINT, &SavedInt, nullptr);
+      sigaction(SIGQUIT, &SavedQuit, nullptr);
+      Handed = false;
+    }
+    Display* d = CurrentDisplay();
+    if (d) d->Resume();
+  }
+
+  void Reset() {
+    Blocks.clear();
+    Environment.clear();
+    EnvironmentBuilt = false;
+  }
+
+ private:
+  static constexpr uint16_t kChildOwner = 0xFFFF;
+
+  static uint16_t ErrorCode(int err) {
+    switch (err) {
+      case ENOENT: return 2;
+      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
+      case EACCES: case EPERM: case ETXTBSY: case EISDIR: return 5;
+      case ENOMEM: case EAGAIN: return 8;
+      case E2BIG: return 10;
+      case ENOEXEC: return 11;
+      default: return 31;  // general failure
+    }
+  }
+
+  void BuildEnvironment() {
+    if (EnvironmentBuilt) return;
+    EnvironmentBuilt = true;
+    std::string_view setting = Setting("READER_DRIVE_C");
+    std::string root = Canonical(setting.empty() ? std::string(1, '/') : std::string(setting));
+    std::string dosPath;
+    auto add = [&](const std::string& folder) {
+      if (folder.empty() || folder[0] != '/') return;
+      std::string dos = HostToDos(root, Canonical(folder));
+      if (dos.empty()) return;
+      if (!dosPath.empty()) dosPath += ';';
+      dosPath += dos;
+    };
+    bool havePath = false;
+    for (char** e = environ; e && *e; ++e) {
+      std::string entry(*e);
+      if (entry.compare(0, 5, "PATH=") == 0) {
+        havePath = true;
+        std::string host = entry.substr(5);
+        size_t from = 0;
+        while (from <= host.size()) {
+          size_t colon = host.find(':', from);
+          if (colon == std::string::npos) colon = host.size();
+          add(host.substr(from, colon - from));
+          from = colon + 1;
+        }
+        add(std::string(ProgramFolder()));
+        Environment.push_back("PATH=" + dosPath);
+      } else {
+        Environment.push_back(entry);
+      }
+    }
+    if (!havePath) {
+      add(std::string(ProgramFolder()));
+      Environment.push_back("PATH=" + dosPath);
+    }
+  }
+
+  size_t EnvironmentBytes() {
+    BuildEnvironment();
+    size_t n = 1;
+    for (const std::string& e : Environment) n += e.size() + 1;
+    return n;
+  }
+
+  void InitArena() {
+    if (!Blocks.empty()) return;
+    uint16_t env = Paragraphs(EnvironmentBytes());
+    if (env > 2048) env = 2048;  // DOS keeps environments below 32 KB
+    uint16_t reader = Paragraphs(256 + BlockSize() + kReaderRequest);
+    uint16_t seg = kArenaStart + 1;
+    Blocks.push_back({seg, env, 1});
+    seg = uint16_t(seg + env + 1);
+    Blocks.push_back({seg, reader, 2});
+    seg = uint16_t(seg + reader + 1);
+    Blocks.push_back({seg, uint16_t(kConventionalTop - seg), kOwnerFree});
+    uint16_t pspOwner = Blocks[1].Segment;
+    Blocks[0].Owner = pspOwner;
+    Blocks[1].Owner = pspOwner;
+  }
+
+  int Find(uint16_t segment) const {
+    for (size_t k = 0; k < Blocks.size(); ++k)
+      if (Blocks[k].Segment == segment) return int(k);
+    return -1;
+  }
+
+  uint16_t OwnerOf(uint16_t segment) const {
+    int i = Find(segment);
+    return i < 0 ? kOwnerFree : Blocks[size_t(i)].Owner;
+  }
+
+  uint16_t LargestFree() const {
+    uint16_t best = 0;
+    for (const MemoryBlock& b : Blocks)
+      if (b.Owner == kOwnerFree && b.Size > best) best = b.Size;
+    return best;
+  }
+
+  void Merge() {
+    for (size_t k = 0; k + 1 < Blocks.size();) {
+      if (Blocks[k].Owner == kOwnerFree && Blocks[k + 1].Owner == kOwnerFree) {
+        Blocks[k].Size = uint16_t(Blocks[k].Size + 1 + Blocks[k + 1].Size);
+        Blocks.erase(Blocks.begin() + long(k) + 1);
+      } else {
+        ++k;
+      }
+    }
+  }
+
+  std::vector<MemoryBlock> Blocks;
+  std::vector<std::string> Environment;
+  bool EnvironmentBuilt = false;
+  struct sigaction SavedInt {};
+  struct sigaction SavedQuit {};
+  bool Handed = false;
+};
+
+ProductionProcess& Production() {
+  static ProductionProcess p;
+  return p;
+}
+
+DosProcess* Current = nullptr;
+
+bool IsSeparator(uint8_t c) { return std::strchr(":.;,=+", c) != nullptr && c != 0; }
+bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+bool IsTerminator(uint8_t c) {
+  return c < 0x21 || (c != 0 && std::strchr(".\"/\\[]:|<>+=;,", c) != nullptr);
+}
+
+}  // namespace
+
+DosProcess& Process() { return Current ? *Current : Production(); }
+void SetDosProcess(DosProcess* process) { Current = process; }
+DosProcess& ProductionDosProcess() { return Production(); }
+void ResetConventionalMemory() { Production().Reset(); }
+
+const uint8_t* ParseFileName(const uint8_t* text, uint8_t control, uint8_t* fcb,
+                             uint8_t& status) {
+  status = 0;
+  std::memset(fcb, 0, 16);
+  std::memset(fcb + 1, ' ', 11);
+  const uint8_t* p = text;
+  while (IsBlank(*p)) ++p;
+  if (control & 1) {
+    if (IsSeparator(*p)) ++p;
+    while (IsBlank(*p)) ++p;
+  }
+  if (((*p | 0x20) >= 'a' && (*p | 0x20) <= 'z') && p[1] == ':') {
+    uint8_t drive = uint8_t((*p | 0x20) - 'a' + 1);
+    fcb[0] = drive;
+    if (drive > 26) status = 0xFF;
+    p += 2;
+  }
+  auto field = [&](int at, int width) {
+    int i = 0;
+    while (!IsTerminator(*p)) {
+      uint8_t c = *p;
+      if (c == '*') {
+        for (; i < width; ++i) fcb[at + i] = '?';
+        status = status == 0xFF ? status : 1;
+        ++p;
+        continue;
+      }
+      if (c == '?') status = status == 0xFF ? status : 1;
+      if (c >= 'a' && c <= 'z') c = uint8_t(c - 32);
+      if (i < width) fcb[at + i++] = c;
+      ++p;
+    }
+  };
+  field(1, 8);
+  if (*p == '.') {
+    ++p;
+    field(9, 3);
+  }
+  return p;
+}
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+#include "platform/ems.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kFrameSegment = 0xD000;
+constexpr int kPhysicalPages = 4;
+constexpr int kMaxHandles = 255;
+constexpr int kDefaultKilobytes = 4096;
+
+struct EmsHandleEntry {
+  bool Used = false;
+  std::vector<uint32_t> Pages;  // logical page -> page of the backing object
+  bool Saved = false;
+  int SavedMap[kPhysicalPages] = {-1, -1, -1, -1};
+};
+
+class ProductionManager : public Ems {
+ public:
+  explicit ProductionManager(int kilobytes) {
+    if (kilobytes < 0) kilobytes = ReadSetting();
+    Total = uint32_t(kilobytes) / 16;
+    if (Total > 0x7FFF) Total = 0x7FFF;
+  }
+  ~ProductionManager() override {
+    if (Frame) munmap(Frame, kPhysicalPages * kEmsPageSize);
+    if (Fd >= 0) close(Fd);
+  }
+
+  bool OpenDevice(TextRef name) override {
+    if (name.View() != "EMMXXXX0" && name.View() != std::string_view("EMMXXXX0\0", 9)) return false;
+    return Start();
+  }
+
+  uint8_t PageFrame(uint16_t& segment) override {
+    if (!Start()) return 0x80;
+    segment = kFrameSegment;
+    return 0;
+  }
+
+  uint8_t PageCounts(uint16_t& freePages, uint16_t& totalPages) override {
+    if (!Start()) return 0x80;
+    freePages = uint16_t(FreeList.size());
+    totalPages = uint16_t(Total);
+    return 0;
+  }
+
+  uint8_t Allocate(uint16_t pages, uint16_t& handle) override {
+    if (!Start()) return 0x80;
+    if (pages == 0) return 0x89;
+    if (pages > Total) return 0x87;
+    if (pages > FreeList.size()) return 0x88;
+    int h = 1;
+    while (h <= kMaxHandles && Handles[size_t(h)].Used) ++h;
+    if (h > kMaxHandles) return 0x85;
+    EmsHandleEntry& e = Handles[size_t(h)];
+    e = EmsHandleEntry{};
+    e.Used = true;
+    for (uint16_t i = 0; i < pages; ++i) {
+      e.Pages.push_back(FreeList.back());
+      FreeList.pop_back();
+    }
+    handle = uint16_t(h);
+    return 0;
+  }
+
+  uint8_t Map(uint16_t handle, uint8_t physicalPage, uint16_t logicalPage) override {
+    EmsHandleEntry* e = Entry(handle);
+    if (!e) return 0x83;
+    if (physicalPage >= kPhysicalPages) return 0x8B;
+    if (logicalPage == kEmsUnmap) return MapBacking(physicalPage, -1) ? 0 : 0x80;
+    if (logicalPage >= e->Pages.size()) return 0x8A;
+    return MapBacking(physicalPage, int(e->Pages[logicalPage])) ? 0 : 0x80;
+  }
+
+  uint8_t Deallocate(uint16_t handle) override {
+    EmsHandleEntry* e = Entry(handle);
+    if (!e) return 0x83;
+    if (e->Saved) return 0x86;
+    for (uint32_t page : e->Pages) {
+      for (int p = 0; p < kPhysicalPages; ++p)
+        if (Current[p] == int(page)) MapBacking(uint8_t(p), -1);
+      // The host gets the memory back at once.
+      fallocate(Fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kEmsPageSize,
+                kEmsPageSize);
+      FreeList.push_back(page);
+    }
+    *e = EmsHandleEntry{};
+    return 0;
+  }
+
+  uint8_t SavePageMap(uint16_t handle) override {
+    EmsHandleEntry* e = Entry(handle);
+    if (!e) return 0x83;
+    if (e->Saved) return 0x8D;
+    for (int p = 0; p < kPhysicalPages; ++p) e->SavedMap[p] = Current[p];
+    e->Saved = true;
+    return 0;
+  }
+
+  uint8_t RestorePageMap(uint16_t handle) override {
+    EmsHandleEntry* e = Entry(handle);
+    if (!e) return 0x83;
+    if (!e->Saved) return 0x8E;
+    e->Saved = false;
+    for (int p = 0; p < kPhysicalPages; ++p)
+      if (Current[p] != e->SavedMap[p] && !MapBacking(uint8_t(p), e->SavedMap[p])) return 0x80;
+    return 0;
+  }
+
+  uint8_t* FrameMemory(uint16_t segment) override {
+    if (segment != kFrameSegment || !Start()) return nullptr;
+    return Frame;
+  }
+
+ private:
+  static int ReadSetting() {
+    std::string_view v = Setting("READER_EMS");
+    if (v.empty()) return kDefaultKilobytes;
+    std::string s(v);
+    char* end = nullptr;
+    long kb = std::strtol(s.c_str(), &end, 10);
+    if (end == s.c_str() || *end != '\0' || kb < 0) return kDefaultKilobytes;
+    return kb > 0x7FFF * 16 ? 0x7FFF * 16 : int(kb);
+  }
+
+  // The manager is made on first use; without pages there is no device.
+  bool Start() {
+    if (Started) return Ready;
+    Started = true;
+    if (Total == 0) return Ready = false;
+    Fd = memfd_create("ems", MFD_CLOEXEC);
+    if (Fd < 0) return Ready = false;
+    if (ftruncate(Fd, off_t(Total) * kEmsPageSize) != 0) return Ready = false;
+    void* f = mmap(nullptr, kPhysicalPages * kEmsPageSize, PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (f == MAP_FAILED) return Ready = false;
+    Frame = static_cast<uint8_t*>(f);
+    for (uint32_t i = Total; i > 0; --i) FreeList.push_back(i - 1);
+    Handles.assign(kMaxHandles + 1, EmsHandleEntry{});
+    return Ready = true;
+  }
+
+  EmsHandleEntry* Entry(uint16_t handle) {
+    if (!Start() || handle == 0 || handle > kMaxHandles || !Handles[handle].Used) return nullptr;
+    return &Handles[handle];
+  }
+
+  // Puts page `page` of the backing object (or nothing, -1) under physical
+  // page p of the frame.
+  bool MapBacking(uint8_t p, int page) {
+    uint8_t* at = Frame + size_t(p) * kEmsPageSize;
+    void* r;
+    if (page < 0)
+      r = mmap(at, kEmsPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    else
+      r = mmap(at, kEmsPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, Fd,
+               off_t(page) * kEmsPageSize);
+    if (r == MAP_FAILED) return false;
+    Current[p] = page;
+    return true;
+  }
+
+  uint32_t Total = 0;
+  bool Started = false;
+  bool Ready = false;
+  int Fd = -1;
+  uint8_t* Frame = nullptr;
+  int Current[kPhysicalPages] = {-1, -1, -1, -1};
+  std::vector<uint32_t> FreeList;
+  std::vector<EmsHandleEntry> Handles;
+};
+
+ProductionManager* Manager = nullptr;
+Ems* Installed = nullptr;
+
+}  // namespace
+
+Ems& ProductionEms() {
+  if (!Manager) Manager = new ProductionManager(-1);
+  return *Manager;
+}
+
+Ems& EmsManager() { return Installed ? *Installed : ProductionEms(); }
+void SetEms(Ems* ems) { Installed = ems; }
+
+void ConfigureEms(int kilobytes) {
+  delete Manager;
+  Manager = new ProductionManager(kilobytes);
+}
+
+}  // namespace platform

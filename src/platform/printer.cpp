@@ -1,0 +1,241 @@
+#include "platform/printer.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+enum class Kind { None, File, Device, Command };
+
+struct Channel {
+  Kind kind = Kind::None;
+  std::string path;               // file or device
+  std::vector<std::string> argv;  // command
+  int fd = -1;
+  pid_t child = -1;
+  bool exitHook = false;
+};
+Channel Lpt1;
+
+bool IsDevice(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+std::string Folder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where execvp would find the program, or empty.
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* env = std::getenv("PATH");
+  std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    start = end + 1;
+    std::string full = (dir.empty() ? "." : dir) + "/" + name;
+    struct stat st;
+    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
+      return full;
+  }
+  return {};
+}
+
+// A child that has ended is reaped and forgotten, so the next byte starts
+// the command again.
+void ReapChild() {
+  if (Lpt1.child <= 0) return;
+  int status;
+  if (waitpid(Lpt1.child, &status, WNOHANG) == Lpt1.child) {
+    Lpt1.child = -1;
+    if (Lpt1.fd >= 0) close(Lpt1.fd);
+    Lpt1.fd = -1;
+  }
+}
+
+void AtExit() { ClosePrinterChannel(); }
+
+bool OpenDestination() {
+  if (Lpt1.fd >= 0) return true;
+  if (!Lpt1.exitHook) {
+    std::atexit(AtExit);
+    Lpt1.exitHook = true;
+  }
+  switch (Lpt1.kind) {
+    case Kind::None:
+      return false;
+    case Kind::File:
+      Lpt1.fd = open(Lpt1.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      return Lpt1.fd >= 0;
+    case Kind::Device: {
+      // A FIFO nobody reads would block the open: not ready instead.
+      int fd = open(Lpt1.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) return false;
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      Lpt1.fd = fd;
+      return true;
+    }
+    case Kind::Command: {
+      int pipeFds[2];
+      if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+      posix_spawnattr_t attr;
+      posix_spawnattr_init(&attr);
+      sigset_t none, pipeSig;
+      sigemptyset(&none);
+      sigemptyset(&pipeSig);
+      sigaddset(&pipeSig, SIGPIPE);
+      posix_spawnattr_setsigmask(&attr, &none);
+      posix_spawnattr_setsigdefault(&attr, &pipeSig);
+      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+      std::vector<char*> args;
+      for (std::string& a : Lpt1.argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      pid_t pid;
+      int err = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+      posix_spawn_file_actions_destroy(&actions);
+      posix_spawnattr_destroy(&attr);
+      close(pipeFds[0]);
+      if (err != 0) {
+        close(pipeFds[1]);
+        return false;
+      }
+      Lpt1.child = pid;
+      Lpt1.fd = pipeFds[1];
+      return true;
+    }
+  }
+  return false;
+}
+
+// write() with SIGPIPE held back and taken away, so a command that has
+// ended shows as a failed write, never as the reader's death.
+ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
+  sigset_t pipeSig, old;
+  sigemptyset(&pipeSig);
+  sigaddset(&pipeSig, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
+  ssize_t n;
+  do n = write(fd, bytes, count);
+  while (n < 0 && errno == EINTR);
+  int err = errno;
+  if (n < 0 && err == EPIPE) {
+    struct timespec zero = {0, 0};
+    while (sigtimedwait(&pipeSig, nullptr, &zero) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return n;
+}
+
+}  // namespace
+
+void OpenPrinterChannel() {
+  ClosePrinterChannel();
+  Lpt1.kind = Kind::None;
+  Lpt1.path.clear();
+  Lpt1.argv.clear();
+  std::string setting(Setting("READER_PRINTER"));
+  if (!setting.empty() && setting[0] == '|') {
+    size_t start = 1;
+    while (start < setting.size()) {
+      size_t end = setting.find_first_of(" \t", start);
+      if (end == std::string::npos) end = setting.size();
+      if (end > start) Lpt1.argv.push_back(setting.substr(start, end - start));
+      start = end + 1;
+    }
+    if (!Lpt1.argv.empty()) Lpt1.kind = Kind::Command;
+    return;
+  }
+  std::string path = setting.empty() ? "lpt1.prn" : setting;
+  if (path[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+  }
+  Lpt1.path = path;
+  Lpt1.kind = IsDevice(path) ? Kind::Device : Kind::File;
+}
+
+uint8_t PrinterStatus(uint8_t port) {
+  constexpr uint8_t ready = kPrinterNotBusy | kPrinterSelected;
+  constexpr uint8_t notReady = kPrinterIoError | kPrinterTimeOut;
+  if (port != 0) return notReady;
+  ReapChild();
+  if (Lpt1.fd >= 0) return ready;
+  switch (Lpt1.kind) {
+    case Kind::None:
+      return notReady;
+    case Kind::File: {
+      struct stat st;
+      if (stat(Lpt1.path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) && access(Lpt1.path.c_str(), W_OK) == 0 ? ready : notReady;
+      std::string dir = Folder(Lpt1.path);
+      return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK) == 0
+                 ? ready
+                 : notReady;
+    }
+    case Kind::Device:
+      return OpenDestination() ? ready : notReady;
+    case Kind::Command:
+      return FindProgram(Lpt1.argv[0]).empty() ? notReady : ready;
+  }
+  return notReady;
+}
+
+uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
+  done = 0;
+  ReapChild();
+  if (!OpenDestination()) return 29;
+  const char* p = static_cast<const char*>(bytes);
+  while (done < count) {
+    ssize_t n = WriteQuietly(Lpt1.fd, p + done, size_t(count - done));
+    if (n <= 0) {
+      if (n < 0 && errno == EPIPE) ReapChild();
+      return 29;
+    }
+    done = uint16_t(done + n);
+  }
+  return 0;
+}
+
+void ClosePrinterChannel() {
+  if (Lpt1.fd >= 0) close(Lpt1.fd);
+  Lpt1.fd = -1;
+  if (Lpt1.child > 0) {
+    // The command has its end of input; give it a moment to finish its job.
+    for (int i = 0; i < 200; ++i) {
+      int status;
+      if (waitpid(Lpt1.child, &status, WNOHANG) != 0) break;
+      struct timespec ms10 = {0, 10 * 1000 * 1000};
+      nanosleep(&ms10, nullptr);
+    }
+    Lpt1.child = -1;
+  }
+}
+
+}  // namespace platform

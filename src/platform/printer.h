@@ -1,0 +1,34 @@
+// The printer on LPT1: the BIOS status byte and the DOS device channel in
+// raw mode.
+//
+// READER_PRINTER chooses where the bytes go: a file (appended to; created on
+// the first byte printed), a device (any existing character device or FIFO),
+// or "|command args" (started without a shell on first use, the bytes on its
+// standard input).  Unset: the file lpt1.prn in the current directory.
+// Every byte reaches the destination unchanged, written at once.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Status bits of the BIOS printer service.
+constexpr uint8_t kPrinterNotBusy = 0x80, kPrinterOutOfPaper = 0x20,
+                  kPrinterSelected = 0x10, kPrinterIoError = 0x08, kPrinterTimeOut = 0x01;
+
+// BIOS printer service, function 2, for port 0 (LPT1): not busy and selected
+// exactly when the destination can take bytes now.  Other ports have no
+// printer.
+uint8_t PrinterStatus(uint8_t port);
+
+// Opens the LPT1 channel: reads the setting; nothing is created or started
+// until the first byte.  Opening again starts over (tests).
+void OpenPrinterChannel();
+// One write of count bytes: 0, or 29 (write fault) when not all of them
+// reached the destination.  A command that has ended never ends the reader.
+uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done);
+// Closes the destination; waits briefly for a command to finish.  Also run
+// when the program ends.
+void ClosePrinterChannel();
+
+}  // namespace platform

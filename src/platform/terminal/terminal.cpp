@@ -1,0 +1,504 @@
+// The production display: screen memory shown on the user's terminal through
+// ncursesw, keys read as raw bytes and decoded into the PC's codes.
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/display.h"
+#include "platform/process.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/terminal.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using terminal::CellLook;
+using terminal::KeyDecoder;
+using terminal::PcKey;
+
+// What the signal handlers need: plain data, set up before they are installed.
+struct SignalState {
+  volatile sig_atomic_t Active = 0;     // the terminal is ours (raw, curses)
+  volatile sig_atomic_t ChildRuns = 0;  // handed to a child program
+  volatile sig_atomic_t Resized = 0;
+  struct termios ShellModes {};
+  char Restore[512] = {};  // sequences that give the terminal back
+  size_t RestoreLength = 0;
+  pid_t Owner = 0;
+};
+SignalState Sig;
+
+struct SavedAction {
+  int Number;
+  struct sigaction Action;
+};
+SavedAction Saved[] = {{SIGTERM, {}}, {SIGHUP, {}}, {SIGINT, {}}, {SIGQUIT, {}}, {SIGWINCH, {}}, {SIGTSTP, {}}};
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= size_t(n);
+  }
+}
+
+// Restores termios and writes the reset sequences; safe in a signal handler.
+void RestoreTerminalNow() {
+  if (!Sig.Active) return;
+  Sig.Active = 0;
+  if (!Sig.ChildRuns) WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
+}
+
+void OnEndSignal(int number) {
+  if (getpid() == Sig.Owner) {
+    // Ctrl+C and Ctrl+\ in a child program are the child's affair.
+    if (Sig.ChildRuns && (number == SIGINT || number == SIGQUIT)) return;
+    RestoreTerminalNow();
+  }
+  signal(number, SIG_DFL);
+  raise(number);  // delivered with the default action once the handler returns
+}
+
+void OnResize(int) { Sig.Resized = 1; }
+
+void Install(int number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(number, &action, nullptr);
+}
+
+// Collects terminfo strings with their padding done.
+std::string* Collecting = nullptr;
+int CollectChar(int c) {
+  Collecting->push_back(char(c));
+  return c;
+}
+std::string Terminfo(const char* capability) {
+  std::string out;
+  if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
+  Collecting = &out;
+  tputs(capability, 1, CollectChar);
+  Collecting = nullptr;
+  return out;
+}
+
+int ScreenSize(int& width) {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    width = ws.ws_col;
+    return ws.ws_row;
+  }
+  width = 0;
+  return 0;
+}
+
+constexpr uint8_t kNoticeAttr = 0x4F;  // white on red
+
+class TerminalDisplay final : public Display {
+ public:
+  TerminalDisplay(SCREEN* screen) : screen_(screen) {
+    if (has_colors()) {
+      start_color();
+      // Pair 0 is the terminal's own colours (so that ncurses never takes
+      // them for black); black on black needs a pair beyond the others,
+      // and falls back to pair 0 without one.
+      use_default_colors();
+      if (COLORS >= 16 && COLOR_PAIRS >= 256)
+        colours_ = 16;
+      else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+        colours_ = 8;
+      blackPair_ = COLOR_PAIRS > colours_ * colours_ ? colours_ * colours_ : 0;
+      if (blackPair_) init_extended_pair(blackPair_, COLOR_BLACK, COLOR_BLACK);
+    }
+    idlok(stdscr, TRUE);  // lets ncurses scroll the terminal when rows moved
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, TRUE);
+    tcgetattr(STDIN_FILENO, &progModes_);
+  }
+
+  void Present(const VideoView& view) override {
+    if (ended_ || Sig.ChildRuns) return;
+    if (Sig.Resized) HandleResize();
+    if (!view.TextMode) return;  // graphics are shown by the VGA stand-in
+    Draw(view);
+  }
+
+  bool WaitInput(int timeoutMs) override {
+    if (ended_ || Sig.ChildRuns) return false;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    std::vector<PcKey> keys;
+    for (;;) {
+      if (Sig.Resized) {
+        HandleResize();
+        Draw(CurrentView());
+      }
+      auto now = Clock::now();
+      int wait = timeoutMs < 0 ? -1 : int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+      if (wait < 0 && timeoutMs >= 0) wait = 0;
+      if (decoder_.Pending()) {
+        int esc = int(std::chrono::duration_cast<std::chrono::milliseconds>(escSince_ - now).count()) +
+                  terminal::kEscDelayMs;
+        if (esc < 0) esc = 0;
+        if (wait < 0 || esc < wait) wait = esc;
+      }
+      struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+      int r = poll(&pfd, 1, wait);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        LostTerminal();
+      }
+      if (r > 0) {
+        uint8_t buf[256];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) LostTerminal();
+        bool wasPending = decoder_.Pending();
+        decoder_.Feed(buf, int(n), keys);
+        if (decoder_.Pending() && !wasPending) escSince_ = Clock::now();
+      } else if (decoder_.Pending() && Clock::now() >= escSince_ + std::chrono::milliseconds(terminal::kEscDelayMs)) {
+        decoder_.Flush(keys);
+      }
+      if (!keys.empty()) {
+        for (const PcKey& k : keys) {
+          if (k.CtrlBreak)
+            SignalCtrlBreak();
+          else
+            PushKey(k.Ch, k.Scan);
+        }
+        return true;
+      }
+      if (r == 0 && timeoutMs >= 0 && Clock::now() >= deadline) return false;
+    }
+  }
+
+  void Bell() override {
+    if (!ended_ && !Sig.ChildRuns) beep();
+  }
+
+  int TerminalRows() override {
+    int width;
+    int rows = ScreenSize(width);
+    return rows > 0 ? rows : LINES;
+  }
+
+  void Suspend() override {
+    if (ended_ || Sig.ChildRuns) return;
+    Present(CurrentView());  // the screen as the child finds it
+    // Cursor shown, attributes plain, cooked mode: what a program expects.
+    // The alternate screen stays, so the child writes below what we showed.
+    curs_set(1);
+    cursorShown_ = 1;
+    std::string out = Terminfo(exit_attribute_mode) + Terminfo(orig_pair);
+    WriteAll(STDOUT_FILENO, out.data(), out.size());
+    Sig.ChildRuns = 1;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
+  }
+
+  void Resume() override {
+    if (ended_ || !Sig.ChildRuns) return;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &progModes_);
+    Sig.ChildRuns = 0;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    decoder_ = KeyDecoder();
+    // The child moved the cursor and changed attributes behind ncurses'
+    // back: put both into a state that ncurses knows of again.
+    if (cursor_address) {
+      std::string home = Terminfo(tiparm(cursor_address, 0, 0));
+      WriteAll(STDOUT_FILENO, home.data(), home.size());
+      mvcur(0, 0, 0, 0);
+    }
+    std::string plain = Terminfo(exit_attribute_mode) + Terminfo(orig_pair);
+    WriteAll(STDOUT_FILENO, plain.data(), plain.size());
+    cursorShown_ = -1;
+    afterChild_ = 1;
+  }
+
+  void Shutdown() override {
+    if (ended_) return;
+    ended_ = true;
+    bool childRuns = Sig.ChildRuns;
+    Sig.ChildRuns = 0;
+    if (childRuns) {
+      WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength);
+    } else {
+      curs_set(1);
+      endwin();
+    }
+    Sig.Active = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
+    delscreen(screen_);
+    for (const SavedAction& s : Saved) sigaction(s.Number, &s.Action, nullptr);
+    PrintLastWords(CurrentView());
+  }
+
+ private:
+  // What the program wrote as it ended (a message, the ^C of Ctrl+Break)
+  // must stay readable: the screen's text up to the cursor, blank rows left
+  // out.  A normal end clears the screen with the cursor at the top left.
+  static void PrintLastWords(const VideoView& view) {
+    if (!view.TextMode || view.Cells == nullptr) return;
+    std::string out;
+    for (int r = 0; r <= view.CursorRow && r < view.Rows; ++r) {
+      int end = r < view.CursorRow ? kScreenColumns : view.CursorColumn;
+      std::string line;
+      size_t kept = 0;
+      for (int c = 0; c < end && c < kScreenColumns; ++c) {
+        char buf[4];
+        char32_t g = terminal::ScreenGlyph(view.Cells[(r * kScreenColumns + c) * 2]);
+        line.append(buf, terminal::EncodeUtf8(g, buf));
+        if (g != U' ') kept = line.size();
+      }
+      line.resize(kept);
+      if (!line.empty()) out += line + "\n";
+    }
+    WriteAll(STDOUT_FILENO, out.data(), out.size());
+  }
+
+  [[noreturn]] void LostTerminal() {
+    // The terminal went away: end as a hang-up would.
+    RestoreTerminalNow();
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+    _exit(129);
+  }
+
+  void HandleResize() {
+    Sig.Resized = 0;
+    int width;
+    int rows = ScreenSize(width);
+    if (rows > 0) resizeterm(rows, width);
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    shownValid_ = false;
+  }
+
+  int PairOf(const CellLook& look) {
+    if (colours_ == 0) return 0;
+    int pair = look.Fg + look.Bg * colours_;
+    if (pair == 0) return blackPair_;
+    if (!pairMade_[pair]) {
+      init_extended_pair(pair, look.Fg, look.Bg);
+      pairMade_[pair] = true;
+    }
+    return pair;
+  }
+
+  void PutCell(int row, int column, uint8_t ch, uint8_t attr, bool blink, bool mono) {
+    CellLook look = terminal::LookOf(attr, blink, colours_, mono);
+    attr_t a = A_NORMAL;
+    if (look.Bold) a |= A_BOLD;
+    if (look.Blink) a |= A_BLINK;
+    if (look.Underline) a |= A_UNDERLINE;
+    if (look.Reverse) a |= A_REVERSE;
+    wchar_t text[2] = {wchar_t(terminal::ScreenGlyph(ch)), 0};
+    cchar_t cell;
+    setcchar(&cell, text, a, short(PairOf(look)), nullptr);
+    mvwadd_wch(stdscr, row, column, &cell);
+  }
+
+  void Draw(const VideoView& view) {
+    bool mono = CurrentAdapter() == Adapter::Mono;
+    bool rewrite = !shownValid_ || view.Rows != shownRows_ || view.Blink != shownBlink_ || mono != shownMono_;
+    if (rewrite && shownValid_ && view.Rows < shownRows_) werase(stdscr);
+    bool changed = rewrite;
+    if (!rewrite) changed = std::memcmp(shown_, view.Cells, size_t(view.Rows) * kScreenColumns * 2) != 0;
+    if (afterChild_ == 2 && changed) {
+      // The program draws again: the terminal's contents since the child
+      // are unknown, so everything is sent.
+      clearok(curscr, TRUE);
+      rewrite = true;
+      afterChild_ = 0;
+    } else if (afterChild_ == 1 && changed) {
+      afterChild_ = 2;
+    }
+    int rows = view.Rows < LINES ? view.Rows : LINES;
+    int width = kScreenColumns < COLS ? kScreenColumns : COLS;
+    bool small = view.Rows > LINES || kScreenColumns > COLS;
+    if (changed) {
+      for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = view.Cells + r * kScreenColumns * 2;
+        const uint8_t* old = shown_ + r * kScreenColumns * 2;
+        if (!rewrite && std::memcmp(row, old, kScreenColumns * 2) == 0) continue;
+        for (int c = 0; c < width; ++c)
+          if (rewrite || row[2 * c] != old[2 * c] || row[2 * c + 1] != old[2 * c + 1])
+            PutCell(r, c, row[2 * c], row[2 * c + 1], view.Blink, mono);
+      }
+      std::memcpy(shown_, view.Cells, size_t(view.Rows) * kScreenColumns * 2);
+      shownValid_ = true;
+      shownRows_ = view.Rows;
+      shownBlink_ = view.Blink;
+      shownMono_ = mono;
+      if (small) DrawNotice(view.Rows);
+    }
+    int rowAt = view.CursorRow, columnAt = view.CursorColumn;
+    bool show = view.CursorVisible && rowAt >= 0 && rowAt < rows && columnAt >= 0 && columnAt < width &&
+                !(small && rowAt == LINES - 1);
+    if (!show && cursorShown_ != 0) {
+      curs_set(0);
+      cursorShown_ = 0;
+    }
+    leaveok(stdscr, show ? FALSE : TRUE);
+    if (show) wmove(stdscr, rowAt, columnAt);
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (show && cursorShown_ != 1) {
+      curs_set(1);
+      cursorShown_ = 1;
+    }
+  }
+
+  // A terminal smaller than the screen shows the part that fits and says
+  // what it needs on its last row.
+  void DrawNotice(int rows) {
+    char text[80];
+    snprintf(text, sizeof text, " Terminal too small: needs %d x %d ", kScreenColumns, rows);
+    int row = LINES - 1;
+    int length = int(std::strlen(text));
+    for (int c = 0; c < COLS && c < kScreenColumns; ++c)
+      PutCell(row, c, uint8_t(c < length ? text[c] : ' '), kNoticeAttr, false, false);
+    // The row is no longer what screen memory holds there.
+    if (row < shownRows_) std::memset(shown_ + row * kScreenColumns * 2, 0xFF, kScreenColumns * 2);
+  }
+
+  SCREEN* screen_;
+  struct termios progModes_ {};
+  int colours_ = 0;
+  int blackPair_ = 0;
+  bool pairMade_[256] = {};
+  uint8_t shown_[kScreenBytes] = {};
+  bool shownValid_ = false, shownBlink_ = false, shownMono_ = false;
+  int shownRows_ = 0;
+  int cursorShown_ = -1;
+  int afterChild_ = 0;  // 1: next change sent as a difference; 2: then all
+  bool ended_ = false;
+  KeyDecoder decoder_;
+  Clock::time_point escSince_{};
+};
+
+void ShutdownTerminal() {
+  if (Display* d = CurrentDisplay()) d->Shutdown();
+}
+
+void ShutdownAtExit() {
+  // A forked child that calls exit() must not touch the parent's terminal.
+  if (getpid() == Sig.Owner) ShutdownTerminal();
+}
+
+std::string_view ProgramName() {
+  std::string_view path = ParamStr(0);
+  size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  return path.empty() ? std::string_view("reader") : path;
+}
+
+[[noreturn]] void StartFailed(const char* why) {
+  std::string_view name = ProgramName();
+  fprintf(stderr, "%.*s: %s\n", int(name.size()), name.data(), why);
+  std::exit(1);
+}
+
+}  // namespace
+
+namespace terminal {
+
+Adapter AdapterSetting(std::string_view value) {
+  if (value == "ega") return Adapter::Ega;
+  if (value == "cga") return Adapter::Cga;
+  if (value == "mono") return Adapter::Mono;
+  return Adapter::Vga;
+}
+
+int ChooseRows(std::string_view setting, int terminalRows, Adapter adapter) {
+  int rows;
+  if (setting == "25" || setting == "43" || setting == "50")
+    rows = (setting[0] - '0') * 10 + (setting[1] - '0');
+  else
+    rows = terminalRows >= 50 ? 50 : terminalRows >= 43 ? 43 : 25;
+  // The 8x8 font gives 43 rows on an EGA, 50 on a VGA; the others have none.
+  if (adapter == Adapter::Mono || adapter == Adapter::Cga) return 25;
+  if (adapter == Adapter::Ega && rows == 50) return 43;
+  return rows;
+}
+
+}  // namespace terminal
+
+void StartTerminalVideo() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    StartFailed("standard input and output must be a terminal");
+  if (tcgetattr(STDIN_FILENO, &Sig.ShellModes) != 0) StartFailed("cannot read the terminal's settings");
+
+  // Glyphs go out as UTF-8 whatever the locale says.
+  setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+
+  int width;
+  int terminalRows = ScreenSize(width);
+  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER"));
+  int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
+
+  for (SavedAction& s : Saved) sigaction(s.Number, nullptr, &s.Action);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) StartFailed("unknown terminal type (check TERM)");
+  set_term(screen);
+  raw();
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+
+  std::string restore = Terminfo(exit_attribute_mode) + Terminfo(orig_pair) + Terminfo(cursor_normal) +
+                        Terminfo(exit_ca_mode);
+  size_t n = restore.size() < sizeof Sig.Restore ? restore.size() : sizeof Sig.Restore;
+  std::memcpy(Sig.Restore, restore.data(), n);
+  Sig.RestoreLength = n;
+  Sig.Owner = getpid();
+
+  auto display = std::make_unique<TerminalDisplay>(screen);
+  Sig.Active = 1;
+  // ncurses' own handlers make way for ours; job control stays as it was.
+  for (const SavedAction& s : Saved) {
+    if (s.Number == SIGTSTP) {
+      sigaction(s.Number, &s.Action, nullptr);
+    } else if (s.Number == SIGWINCH) {
+      Install(SIGWINCH, OnResize);
+    } else if (s.Action.sa_handler != SIG_IGN) {
+      Install(s.Number, OnEndSignal);
+    }
+  }
+  SetShutdownHook(ShutdownTerminal);
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    std::atexit(ShutdownAtExit);
+    atExitSet = true;
+  }
+  ResetVideo(adapter, rows);
+  InstallDisplay(std::move(display));
+}
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+// The tool as a publisher runs it: files in, files out, exit codes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "document/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int Code;
+  std::string Out, Err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("mkissue_cli_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  Result Run(const std::string& args) const {
+    std::string out = Path("stdout"), err = Path("stderr");
+    std::string cmd = std::string(MAG_BIN_DIR) + "/mkissue " + args + " >" + out + " 2>" + err;
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+
+  const std::string fixture_ = std::string(MAG_FIXTURE_DIR) + "/sample_issue.txt";
+  fs::path dir_;
+};
+
+TEST_F(Cli, BuildWritesAnImageAndListsIt) {
+  Result r = Run("build " + fixture_ + " -o " + Path("a.img"));
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(fs::file_size(Path("a.img")), document::kImageSize);
+  r = Run("dump " + Path("a.img"));
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find("plain screen-only    -C-This line is shown"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("plain marker         [X -P -S:linedemo 10]"), std::string::npos);
+  EXPECT_NE(r.Out.find("literal              ╔══════════╦"), std::string::npos);
+  EXPECT_NE(r.Out.find("{x06}The first article{x05}"), std::string::npos);
+  EXPECT_NE(r.Out.find("A tab follows:        here"), std::string::npos);
+  r = Run("stats " + Path("a.img"));
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find("sections       4"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("chunk 1"), std::string::npos);
+}
+
+TEST_F(Cli, UnpackAndBuildAgainGivesTheSameImage) {
+  ASSERT_EQ(Run("build " + fixture_ + " -o " + Path("a.img")).Code, 0);
+  ASSERT_EQ(Run("unpack " + Path("a.img") + " -o " + Path("b.txt")).Code, 0);
+  Result r = Run("build " + Path("b.txt") + " -o " + Path("b.img"));
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(Read(Path("a.img")), Read(Path("b.img")));
+}
+
+TEST_F(Cli, BadSourceFailsAndLeavesTheOldImage) {
+  Write("bad.txt", "fine\nnot ~ fine\n");
+  Write("out.img", "old");
+  Result r = Run("build " + Path("bad.txt") + " -o " + Path("out.img"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err, Path("bad.txt") + ":2:5: a \"~\" cannot stand in a text line: byte 126 is the page mark "
+                                     "(write {~} for one)\n");
+  EXPECT_EQ(Read(Path("out.img")), "old");
+  for (const auto& e : fs::directory_iterator(dir_))  // no temporary left behind
+    EXPECT_EQ(e.path().filename().string().find("out.img."), std::string::npos);
+  r = Run("build " + Path("missing.txt") + " -o " + Path("x.img"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err.substr(0, 9), "mkissue: ");
+  Write("short.img", std::string(1000, '\x02'));
+  r = Run("unpack " + Path("short.img") + " -o " + Path("s.txt"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err, "mkissue: " + Path("short.img") + ": not an image: 1,000 bytes, an image has 166,880\n");
+  Write("zero.img", std::string(1, '\x02') + std::string(document::kImageSize - 1, '\0'));
+  r = Run("dump " + Path("zero.img"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("line count 0"), std::string::npos) << r.Err;
+  r = Run("build " + Path("zero.img") + " -o " + Path("x.img"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("an image, not a source"), std::string::npos) << r.Err;
+  EXPECT_FALSE(fs::exists(Path("x.img")));
+}
+
+TEST_F(Cli, UsageErrorsExitWith2) {
+  for (const char* args : {"", "build", "build a.txt", "frobnicate x", "build a -o b -o c", "dump a -o b",
+                           "build a.txt -o", "stats a b", "unpack a --reader r -o x"}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.Code, 2) << args;
+    EXPECT_NE(r.Err.find("usage: mkissue build"), std::string::npos) << args;
+  }
+  Result help = Run("--help");
+  EXPECT_EQ(help.Code, 0);
+  EXPECT_NE(help.Out.find("@picture cells"), std::string::npos);
+}
+
+TEST_F(Cli, PackAppendsTheImageAndTrailerToARunnableProgram) {
+  // Any program will do to check the packing; true runs whatever follows it.
+  fs::copy_file("/bin/true", Path("base"));
+  ASSERT_EQ(Run("build " + fixture_ + " -o " + Path("a.img")).Code, 0);
+  Result r = Run("pack " + fixture_ + " -o " + Path("prog") + " --reader " + Path("base"));
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  std::string base = Read(Path("base")), image = Read(Path("a.img")), prog = Read(Path("prog"));
+  ASSERT_EQ(prog.size(), base.size() + document::kImageSize + 16);
+  EXPECT_EQ(prog.substr(0, base.size()), base);
+  EXPECT_EQ(prog.substr(base.size(), document::kImageSize), image);
+  document::PackTrailer t;
+  std::memcpy(&t, prog.data() + prog.size() - 16, 16);
+  EXPECT_EQ(std::memcmp(t.Magic, "MAGISSUE", 8), 0);
+  EXPECT_EQ(t.ImageSize, document::kImageSize);
+  EXPECT_EQ(t.Reserved, 0u);
+  struct stat st;
+  ASSERT_EQ(stat(Path("prog").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  EXPECT_EQ(std::system(Path("prog").c_str()), 0);
+
+  // Packing a packed program again replaces its issue; an image is packed as it is.
+  ASSERT_EQ(Run("pack " + Path("a.img") + " -o " + Path("prog2") + " --reader " + Path("prog")).Code, 0);
+  EXPECT_EQ(Read(Path("prog2")), prog);
+  Write("bad.img", std::string(document::kImageSize, '\x02'));
+  r = Run("pack " + Path("bad.img") + " -o " + Path("prog3") + " --reader " + Path("base"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_FALSE(fs::exists(Path("prog3")));
+}
+
+}  // namespace
