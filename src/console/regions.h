@@ -30,7 +30,13 @@ void ShowCursor();
 void HideCursor();
 
 void SetTextWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
-// The whole screen again; SetTextMode calls this.
+// The text window in screen coordinates.
+struct WindowRect {
+  uint8_t X1, Y1, X2, Y2;
+};
+WindowRect TextWindow();
+// The whole screen again (as many rows as the BIOS reports); SetTextMode
+// calls this.
 void ResetTextWindow();
 void ClearScreen();
 void InsertLine();

@@ -25,5 +25,9 @@ void ApplyColourScheme(uint8_t scheme);
 // program with the "Valid colours 0.." message and exit code 0.
 void ChooseStartScheme();
 void SetPromptAttr();
+// The next scheme (colour displays): the stored number steps on, 18 and
+// above wrap to 0; the attributes and PromptAttr follow.  The viewer
+// redraws afterwards.
+void StepColourScheme();
 
 }  // namespace console

@@ -38,4 +38,8 @@ uint8_t MakeAttr(uint8_t fg, uint8_t bg);
 // (r - 1) * 160 + (c - 1) * 2).
 uint8_t* ScreenCells();
 
+// Waits for the display retrace before one screen-memory access (CGA only;
+// callers test SnowCheck).
+void WaitRetrace();
+
 }  // namespace console

@@ -1,1 +1,113 @@
+// Start-up and shutdown: the modules in their order, the viewer's first
+// screen, and the screen handed back to DOS.
 #include "reader/viewer.h"
+
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/schemes.h"
+#include "console/screen.h"
+#include "console/video.h"
+#include "document/decoder.h"
+#include "document/image.h"
+#include "launcher/launcher.h"
+#include "output/output.h"
+#include "platform/process.h"
+#include "search/search.h"
+
+namespace reader {
+
+platform::ImageVar<ViewerState> Viewer;
+
+void RunReader() {
+  console::InitConsoleOutput();
+  output::InitPrinterChannel();
+  console::InitVideo();
+  console::InitRegions();
+  console::InitKeyboard();
+  InitViewer();
+  launcher::InitSwapEngine();
+  launcher::BindSwapHooks();
+  RunViewer();
+  platform::Halt(0);
+}
+
+void InitViewer() {
+  Viewer.Place();
+  document::InitDecoder();
+  // Attribute-less picture runs follow the scheme in force.
+  document::BindNormalAttr(&console::Scheme->NormalAttr);
+  search::InitSearch();
+}
+
+void RunViewer() {
+  StartViewer();
+  KeyLoop();
+  PrepareChildScreen();
+}
+
+void StartViewer() {
+  console::VideoState& video = *console::Video;
+  console::SchemeState& scheme = *console::Scheme;
+  ViewerState& v = *Viewer;
+  document::DocumentHeader& h = document::Header();
+
+  console::SetupScreen();
+  search::Search->Global = true;
+  document::MakeImageCurrent();
+  console::ChooseStartScheme();
+  v.RestoreAttr = video.CurrentAttr;
+
+  v.LineCount = h.LineCount();
+  search::Search->Text.Clear();
+  v.HorizontalOffset = 0;
+
+  video.CurrentAttr = scheme.NormalAttr;
+  if (console::ColourScreen()) {
+    search::Search->FoundAttr = console::MakeAttr(0, 3);
+    console::SetPromptAttr();
+  } else {
+    search::Search->FoundAttr = console::MakeAttr(0, 7);
+    scheme.PromptAttr = console::MakeAttr(15, 0);
+  }
+  console::FillArea(1, 1, 80, video.ScreenRows, 7, 0, ' ');
+  console::HideCursor();
+
+  v.TopLine = 1;
+  v.SelectedSection = 1;
+  v.MarginText = console::CharString(' ', h.LeftMargin);
+  PadSectionNames();
+
+  if (h.SectionCount >= 2) {
+    SectionMenu();
+  } else {
+    ShowStatusLine();
+    RedrawTextWindow();
+  }
+}
+
+void PadSectionNames() {
+  document::DocumentHeader& h = document::Header();
+  int count = h.SectionCount < document::kMaxSections ? h.SectionCount : document::kMaxSections;
+  int width = 0;
+  for (int i = 1; i <= count; ++i) {
+    platform::ShortString<40>& name = document::SectionName(i);
+    int len = name.Len();
+    while (len > 0 && name[len - 1] == ' ') --len;
+    name.Cut(len);
+    if (len > width) width = len;
+  }
+  Viewer->SectionNameWidth = uint8_t(width);
+  for (int i = 1; i <= count; ++i) {
+    platform::ShortString<40>& name = document::SectionName(i);
+    name.AppendRepeated(' ', width - name.Len());
+  }
+}
+
+void PrepareChildScreen() {
+  console::EnableBlink(console::Video->AdapterKind);
+  console::ShowCursor();
+  console::Video->CurrentAttr = Viewer->RestoreAttr;
+  console::ClearScreen();
+}
+
+}  // namespace reader

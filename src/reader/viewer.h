@@ -20,6 +20,9 @@ struct ViewerState {
 extern platform::ImageVar<ViewerState> Viewer;
 
 // Start-up and shutdown.
+// Everything after the display is up: the modules in their order, the swap
+// hooks, the viewer, and the end with exit code 0.  Never returns.
+[[noreturn]] void RunReader();
 void InitViewer();
 void RunViewer();
 void StartViewer();
@@ -50,6 +53,7 @@ platform::String255 IntToText(uint16_t value, uint8_t width);
 
 // Section menu and info box.
 void SectionMenu();
+platform::String80 MenuBarText(uint8_t side);
 void ShowInfoBox();
 
 }  // namespace reader

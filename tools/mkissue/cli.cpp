@@ -57,15 +57,23 @@ const char kHelp[] =
     "  @picture plain ... @end picture lines without attributes, as they stand\n"
     "  @picture plain-cells ... @end   the same as runs C*N\n"
     "  @@...                   a text line that begins with @\n"
-    "Header texts take {{ and {xHH}; no tabs or emphasis.\n"
+    "Header texts take {{ and {xHH}; no tabs or emphasis. @title, @menustyle,\n"
+    "@scheme, @margin, @output and @phrases are given at most once.\n"
     "\n"
     "In text lines: {b}{/b} bold, {i}{/i} italic, {u}{/u} underline, a tab or\n"
     "{tab} (eight blanks), {~} page mark, {ff} form feed, {{ a \"{\", {xHH} the byte\n"
-    "HH, {literal} at the start: a literal line (no phrase codes). A line that\n"
-    "begins with -C- is shown on the screen only; [X -P -S:program args]Text names\n"
-    "a program to run. Characters above 126 make a line literal by themselves.\n"
-    "A \"~\" and the characters whose bytes are control codes (3-6, 9, 12, 13, 16,\n"
-    "17) cannot stand as characters in a text line.\n"
+    "HH (with its meaning: {x06} is bold on), {literal} at the start: a literal\n"
+    "line (no phrase codes). A line that begins with -C- is shown on the screen\n"
+    "only; [X -P -S:program args]Text names a program to run (-P: no pause after\n"
+    "it, -S: no swapping; a colon, a command and the \"]\" are needed).\n"
+    "Characters above 126, or byte 1 first, make a line literal by themselves.\n"
+    "A \"~\" and the characters whose bytes are control codes of a text line\n"
+    "(3-6, 9, 12, 13, 16, 17) cannot stand as characters in one; a text line\n"
+    "cannot begin with byte 0 or 27, and decodes to at most 255 characters.\n"
+    "In pictures and header texts every character can stand.\n"
+    "\n"
+    "The phrase table (128 phrases of 2 to 6 characters) is chosen for the issue,\n"
+    "and every plain line is stored in the fewest bytes it allows.\n"
     "\n"
     "Errors are reported as FILE:LINE:COLUMN: message (exit code 1, no image\n"
     "written); usage errors exit with 2.\n";
@@ -292,6 +300,10 @@ int RunCommand(int argc, char** argv) {
     std::string source;
     if (!ReadFile(input, source, error)) {
       Report(error);
+      return 1;
+    }
+    if (LooksLikeImage(source)) {
+      Report(input + ": an image, not a source (unpack makes a source of it)");
       return 1;
     }
     std::vector<uint8_t> image;

@@ -100,6 +100,10 @@ TEST_F(Cli, BadSourceFailsAndLeavesTheOldImage) {
   r = Run("dump " + Path("zero.img"));
   EXPECT_EQ(r.Code, 1);
   EXPECT_NE(r.Err.find("line count 0"), std::string::npos) << r.Err;
+  r = Run("build " + Path("zero.img") + " -o " + Path("x.img"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("an image, not a source"), std::string::npos) << r.Err;
+  EXPECT_FALSE(fs::exists(Path("x.img")));
 }
 
 TEST_F(Cli, UsageErrorsExitWith2) {

@@ -125,9 +125,9 @@ TEST(Chunks, FirstChunkTakesAsManyWholeLinesAsFit) {
   std::string source;
   for (int i = 0; i < 255; ++i) source += line + "\n";
   source += "{literal}" + std::string(250, '-') + "\n";
-  const document::DocumentHeader& h = HeaderOf(Compile(source));
-  EXPECT_EQ(h.ChunkLastLine[0], 256);
-  EXPECT_EQ(h.ChunkLastLine[1], 256);
+  std::vector<uint8_t> image = Compile(source);
+  EXPECT_EQ(HeaderOf(image).ChunkLastLine[0], 256);
+  EXPECT_EQ(HeaderOf(image).ChunkLastLine[1], 256);
 }
 
 TEST(Header, FieldsLandWhereTheReaderLooks) {

@@ -1,0 +1,317 @@
+#include "console/keyboard.h"
+
+#include "console/cells.h"
+#include "console/regions.h"
+#include "console/schemes.h"
+#include "console/video.h"
+#include "platform/bios.h"
+#include "platform/process.h"
+#include "reader/viewer.h"
+
+namespace console {
+
+platform::ImageVar<KeyboardState> Keyboard;
+
+namespace {
+
+bool Typed(uint8_t k) { return k >= 32 && k <= 125; }
+
+uint8_t FieldAttr() { return Keyboard->MonoDisplay ? 0x70 : 0x1F; }
+
+// Ctrl+Break since the last look: the keys typed so far go, "^C" and a line
+// end appear at the cursor, and the program ends through the normal exit.
+void CheckBreak() {
+  if (!platform::TakeCtrlBreak()) return;
+  platform::FlushKeys();
+  Keyboard->ScanPending = false;
+  ConsoleWrite("^C\r\n");
+  platform::Halt(255);
+}
+
+void Spaces(int count) {
+  if (count <= 0) return;
+  String255 s;
+  s.AppendRepeated(' ', count);
+  ConsoleWrite(s);
+}
+
+void CursorLeft() { MoveCursor(uint8_t(CursorColumn() - 1), CursorRow()); }
+void CursorRight() { MoveCursor(uint8_t(CursorColumn() + 1), CursorRow()); }
+
+// Removes the character at p (if there is one) and redraws the field from x
+// with the freed cell blanked, leaving the cursor where it was.
+void DeleteAt(String255& work, int p, uint8_t x, uint8_t y) {
+  uint8_t column = CursorColumn();
+  if (p >= 1 && p <= work.Len()) {
+    String255 rest;
+    rest.Assign(work.Data() + p, size_t(work.Len() - p));
+    work.Cut(p - 1);
+    work.Append(rest);
+  }
+  String255 shown = work;
+  shown.Append(' ');
+  WriteTextAt(x, y, shown);
+  MoveCursor(column, y);
+}
+
+}  // namespace
+
+void InitKeyboard() {
+  Keyboard.Place();
+  Keyboard->MonoDisplay = CurrentVideoMode() == 7;
+  Keyboard->InsertMode = true;
+}
+
+bool KeyWaiting() {
+  CheckBreak();
+  if (Keyboard->ScanPending) return true;
+  platform::Regs r;
+  r.ax = 0x0100;
+  platform::Int16(r);
+  return !r.zf;
+}
+
+uint8_t ReadRawKey() {
+  CheckBreak();
+  if (Keyboard->ScanPending) {
+    Keyboard->ScanPending = false;
+    return Keyboard->PendingScan;
+  }
+  platform::Regs r;
+  r.ax = 0x0000;
+  platform::Int16(r);
+  CheckBreak();
+  if (r.al() == 0 && r.ah() == 0) return 3;
+  if (r.al() == 0) {
+    Keyboard->PendingScan = r.ah();
+    Keyboard->ScanPending = true;
+  }
+  return r.al();
+}
+
+uint8_t GetKey() {
+  while (!KeyWaiting()) platform::Int28();
+  uint8_t b = ReadRawKey();
+  if (b != 0) {
+    Keyboard->ExtendedKey = false;
+    return b;
+  }
+  Keyboard->ExtendedKey = true;
+  return ReadRawKey();
+}
+
+void PauseMs(uint16_t ms) { platform::Delay(ms); }
+
+void ConsoleWrite(TextRef text) {
+  CheckBreak();
+  WindowRect w = TextWindow();
+  uint8_t column, row, start, end;
+  GetCursorState(column, row, start, end);
+  int x = column, y = row;
+  auto lineFeed = [&] {
+    if (y < w.Y2) {
+      ++y;
+      return;
+    }
+    platform::Regs r;
+    r.ax = 0x0601;
+    r.bx = uint16_t(Video->CurrentAttr << 8);
+    r.cx = uint16_t((w.Y1 - 1) << 8 | (w.X1 - 1));
+    r.dx = uint16_t((w.Y2 - 1) << 8 | (w.X2 - 1));
+    platform::Int10(r);
+  };
+  for (int i = 0; i < text.Len; ++i) {
+    uint8_t ch = text.Data[i];
+    switch (ch) {
+      case 7: {
+        platform::Regs r;
+        r.ax = 0x0E07;
+        platform::Int10(r);
+        break;
+      }
+      case 8:
+        if (x > w.X1) --x;
+        break;
+      case 13:
+        x = w.X1;
+        break;
+      case 10:
+        lineFeed();
+        break;
+      default:
+        cells::Put(cells::Offset(x, y), ch, Video->CurrentAttr);
+        if (++x > w.X2) {
+          x = w.X1;
+          lineFeed();
+        }
+        break;
+    }
+  }
+  SetCursorPos(uint8_t(x), uint8_t(y));
+}
+
+void WriteTextAt(uint8_t column, uint8_t row, TextRef text) {
+  MoveCursor(column, row);
+  ConsoleWrite(text);
+}
+
+String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, uint8_t& endKey) {
+  const int m = maxLength;
+  MoveCursor(x, y);
+  const uint8_t s = CursorColumn();
+  String255 work;
+  work.Assign(initial.Data, size_t(initial.Len));
+  WriteTextAt(s, y, work);
+  if (Keyboard->MonoDisplay)
+    SetCursorShape(12, 13);
+  else
+    SetCursorShape(6, 7);
+  int p = work.Len() + 1;
+  bool first = true;
+
+  for (;;) {
+    uint8_t k = GetKey();
+    bool extended = Keyboard->ExtendedKey;
+    bool typed = !extended && Typed(k);
+
+    if (first && typed) {
+      // The first character typed replaces the default answer.
+      work.Clear();
+      p = 1;
+      MoveCursor(s, y);
+      Spaces(m);
+      MoveCursor(s, y);
+    }
+    first = false;
+
+    if (p <= m && typed) {
+      if (Keyboard->InsertMode) {
+        if (work.Len() < m) {
+          uint8_t column = CursorColumn();
+          String255 next;
+          next.Assign(work.Data(), size_t(p - 1));
+          next.Append(k);
+          next.Append(work.Data() + p - 1, size_t(work.Len() - (p - 1)));
+          work = next;
+          WriteTextAt(s, y, work);
+          if (p == m) {
+            MoveCursor(column, y);
+          } else {
+            ++p;
+            MoveCursor(uint8_t(column + 1), y);
+          }
+        }
+      } else {
+        if (p == work.Len() + 1)
+          work.Append(k);
+        else
+          work[p - 1] = k;
+        ConsoleWrite(TextRef(&k, 1));
+        if (p == m)
+          CursorLeft();
+        else
+          ++p;
+      }
+    }
+
+    if (!extended) {
+      if (k == 8) {
+        if (p > 1) {
+          --p;
+          DeleteAt(work, p, x, y);
+          CursorLeft();
+        }
+      } else if (k == 27) {
+        work.Assign(initial.Data, size_t(initial.Len));
+        WriteTextAt(x, y, work);
+        Spaces(m - work.Len());
+      }
+    } else {
+      switch (k) {
+        case 0x53:
+          DeleteAt(work, p, x, y);
+          break;
+        case 0x52:
+          Keyboard->InsertMode = !Keyboard->InsertMode;
+          break;
+        case 0x4B:
+          if (p != 1) {
+            CursorLeft();
+            --p;
+          }
+          break;
+        case 0x4D:
+          if (p < m && p < work.Len() + 1) {
+            CursorRight();
+            ++p;
+          }
+          break;
+        case 0x47:
+          MoveCursor(s, y);
+          p = 1;
+          break;
+        case 0x4F: {
+          int len = work.Len();
+          if (len < m) {
+            MoveCursor(uint8_t(s + len), y);
+            p = len + 1;
+          } else {
+            MoveCursor(uint8_t(s + len - 1), y);
+            p = len;
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+
+    if ((!extended && (k == 13 || k == 27)) || (extended && (k == 0x48 || k == 0x50))) {
+      endKey = k;
+      return work;
+    }
+  }
+}
+
+void EditLine(uint8_t x, uint8_t y, uint8_t maxLength, TextRef prompt, String255& answer,
+              uint8_t& endKey) {
+  MoveCursor(x, y);
+  uint8_t saved = Video->CurrentAttr;
+  Video->CurrentAttr = uint8_t((Video->CurrentAttr & 0x70) | 0x0F);
+  ConsoleWrite(prompt);
+  Video->CurrentAttr = FieldAttr();
+  Spaces(maxLength);
+  answer = EditField(uint8_t(x + prompt.Len), y, maxLength, answer, endKey);
+  Video->CurrentAttr = saved;
+  String255 shown;
+  shown.Assign(prompt.Data, size_t(prompt.Len));
+  shown.Append(answer);
+  WriteTextAt(x, y, shown);
+  Spaces(maxLength - answer.Len());
+}
+
+String255 PromptForText(TextRef prompt, TextRef defaultText) {
+  Video->CurrentAttr = Scheme->PromptAttr;
+  String255 text(" ");
+  text.Append(prompt.Data, size_t(prompt.Len));
+  String255 answer;
+  answer.Assign(defaultText.Data, size_t(defaultText.Len));
+  uint8_t endKey = 0;
+  EditLine(1, Video->ScreenRows, 37, text, answer, endKey);
+  Keyboard->PromptEndKey = endKey;
+  HideCursor();
+  MoveCursor(1, 1);
+  Video->CurrentAttr = Scheme->NormalAttr;
+  reader::ShowStatusLine();
+  return answer;
+}
+
+String255 UpcaseText(TextRef text) {
+  String255 s;
+  s.Assign(text.Data, size_t(text.Len));
+  for (int i = 0; i < s.Len(); ++i)
+    if (s[i] >= 'a' && s[i] <= 'z') s[i] = uint8_t(s[i] - 32);
+  return s;
+}
+
+}  // namespace console

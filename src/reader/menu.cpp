@@ -1,0 +1,221 @@
+// The section menu: the look, its names in one to three columns, and
+// a highlight bar moved with the arrow keys.
+#include "console/keyboard.h"
+#include "console/regions.h"
+#include "console/screen.h"
+#include "console/video.h"
+#include "document/image.h"
+#include "platform/process.h"
+#include "reader/viewer.h"
+
+namespace reader {
+namespace {
+
+struct MenuLayout {
+  uint8_t Columns;
+  int X1, X2, X3;
+  int Y0;
+  int C1, C2;
+  uint8_t MenuAttr, MenuBarAttr;
+};
+
+struct StyleColours {
+  uint8_t Fg, Bg, BarFg, BarBg;
+};
+constexpr StyleColours kStyleColours[11] = {
+    {0, 0, 0, 0},    // unused: a style of 0 counts as 10
+    {15, 1, 0, 3},  {7, 0, 0, 3},  {7, 0, 0, 4},  {15, 4, 0, 3}, {15, 2, 2, 0},
+    {2, 0, 0, 7},   {2, 0, 0, 2},  {15, 6, 0, 14}, {15, 9, 15, 0}, {15, 9, 0, 15},
+};
+
+int SectionCount() {
+  int n = document::Header().SectionCount;
+  return n < document::kMaxSections ? n : document::kMaxSections;
+}
+
+void ComputeLayout(MenuLayout& m, int n, int w) {
+  m.X2 = m.X3 = 0;
+  m.C1 = n;
+  m.C2 = n;
+  if (n <= 16) {
+    m.Columns = 1;
+    m.X1 = 41 - w / 2;
+    m.Y0 = 14 - n / 2;
+    if (n < 7) --m.Y0;
+    if (n == 16) ++m.Y0;
+  } else if (n <= 32) {
+    m.Columns = 2;
+    m.C1 = n - n / 2;
+    m.X1 = 21 - w / 2;
+    m.X2 = 61 - w / 2;
+    m.Y0 = 14 - m.C1 / 2;
+    if (n > 30) ++m.Y0;
+  } else {
+    m.Columns = 3;
+    m.C1 = n / 3 + (n % 3 != 0 ? 1 : 0);
+    int r = n - m.C1;
+    m.C2 = m.C1 + r / 2 + (r % 2 != 0 ? 1 : 0);
+    m.X1 = 17 - w / 2;
+    m.X2 = 41 - w / 2;
+    m.X3 = 65 - w / 2;
+    m.Y0 = 14 - m.C1 / 2;
+  }
+}
+
+void EntryPlace(const MenuLayout& m, int i, int& x, int& y) {
+  if (i <= m.C1) {
+    x = m.X1;
+    y = m.Y0 + i;
+  } else if (i <= m.C2) {
+    x = m.X2;
+    y = m.Y0 + i - m.C1;
+  } else {
+    x = m.X3;
+    y = m.Y0 + i - m.C2;
+  }
+}
+
+void DrawEntry(const MenuLayout& m, int i, uint8_t attr) {
+  int x, y;
+  EntryPlace(m, i, x, y);
+  console::FastWrite(uint8_t(x), uint8_t(y), attr, document::SectionName(i));
+}
+
+int Lowered(int s, int n) { return s > n ? n : s; }
+
+int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
+  const int c1 = m.C1, c2 = m.C2;
+  switch (key) {
+    case 0x48: return s <= 1 ? n : s - 1;
+    case 0x50: return s >= n ? 1 : s + 1;
+    case 0x47: return 1;
+    case 0x4F: return n;
+    case 0x4B:
+      if (m.Columns == 2) return s > c1 ? s - c1 : Lowered(s + c1, n);
+      if (m.Columns == 3) {
+        if (s <= c1) return Lowered(s + c2, n);
+        if (s <= c2) return s - c1;
+        return s - c2 + c1;
+      }
+      return s;
+    case 0x4D:
+      if (m.Columns == 2) return s > c1 ? s - c1 : Lowered(s + c1, n);
+      if (m.Columns == 3) {
+        if (s <= c1) return s + c1;
+        if (s <= c2) return Lowered(s - c1 + c2, n);
+        return s - c2;
+      }
+      return s;
+    default: return s;
+  }
+}
+
+void DrawMenuEntry(const MenuLayout& m) { DrawEntry(m, Viewer->SelectedSection, m.MenuAttr); }
+void DrawMenuEntryLit(const MenuLayout& m) { DrawEntry(m, Viewer->SelectedSection, m.MenuBarAttr); }
+
+}  // namespace
+
+platform::String80 MenuBarText(uint8_t side) {
+  const uint8_t style = document::Header().MenuStyle;
+  const int length = side == 1 ? 20 : 19;
+  platform::String80 bar;
+  if (style <= 10) {
+    if (side == 1)
+      bar.AppendRepeated(176, 11).AppendRepeated(177, 5).AppendRepeated(178, 3).AppendRepeated(219, 1);
+    else
+      bar.AppendRepeated(219, 1).AppendRepeated(178, 3).AppendRepeated(177, 5).AppendRepeated(176, 10);
+  } else {
+    uint8_t ch = style <= 20 ? 176 : style <= 30 ? 177 : style <= 40 ? 178 : 219;
+    bar.AppendRepeated(ch, length);
+  }
+  return bar;
+}
+
+void SectionMenu() {
+  console::VideoState& video = *console::Video;
+  console::KeyboardState& kb = *console::Keyboard;
+  document::DocumentHeader& h = document::Header();
+  ViewerState& v = *Viewer;
+  const uint8_t rows = video.ScreenRows;
+  const int n = SectionCount();
+  MenuLayout m{};
+
+  console::DisableBlink(video.AdapterKind);
+  if (console::ColourScreen()) {
+    if (h.MenuStyle > 50) h.MenuStyle = 1;
+    int k = h.MenuStyle % 10;
+    if (k == 0) k = 10;
+    const StyleColours& c = kStyleColours[k];
+    m.MenuAttr = console::MakeAttr(c.Fg, c.Bg);
+    m.MenuBarAttr = console::MakeAttr(c.BarFg, c.BarBg);
+  } else {
+    m.MenuAttr = console::MakeAttr(15, 0);
+    m.MenuBarAttr = console::MakeAttr(0, 7);
+  }
+  const uint8_t attr = m.MenuAttr;
+  const uint8_t fg = attr & 0x0F, bg = attr >> 4;
+  console::FillArea(1, 1, 80, rows, fg, bg, ' ');
+
+  ComputeLayout(m, n, v.SectionNameWidth);
+  if (m.Columns == 3 && v.SectionNameWidth > 22) {
+    for (int i = 1; i <= n; ++i) document::SectionName(i).Cut(22);
+    v.SectionNameWidth = 22;
+    ComputeLayout(m, n, v.SectionNameWidth);
+  }
+
+  console::DrawFrame(1, 1, 80, rows, fg, bg, 1);
+
+  const int headings = h.HeadingCount < document::kMaxHeadings ? h.HeadingCount : document::kMaxHeadings;
+  if (headings > 0) {
+    const platform::String80 left = MenuBarText(1), right = MenuBarText(2);
+    auto barRow = [&](uint8_t row, uint8_t middle) {
+      platform::String80 text = left;
+      text.AppendRepeated(middle, 41);
+      text.Append(right);
+      console::FastWrite(1, row, attr, text);
+    };
+    barRow(1, 223);
+    for (int k = 1; k <= headings; ++k) {
+      barRow(uint8_t(1 + k), ' ');
+      console::MessageCentred(1, 80, uint8_t(1 + k), 14, bg, h.Headings[k - 1]);
+    }
+    barRow(uint8_t(headings + 2), 220);
+  }
+
+  if (v.SelectedSection < 1 || v.SelectedSection > n) v.SelectedSection = 1;
+  for (int i = 1; i <= n; ++i) DrawEntry(m, i, attr);
+  DrawMenuEntryLit(m);
+
+  video.CurrentAttr = attr;
+  console::WriteCentred(1, 80, rows, attr,
+                        " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ");
+
+  uint8_t key;
+  for (;;) {
+    key = console::UpcaseKey(console::GetKey());
+    DrawMenuEntry(m);
+    if (kb.ExtendedKey)
+      v.SelectedSection = uint8_t(MovedSelection(m, key, v.SelectedSection, n));
+    DrawMenuEntryLit(m);
+    if (!kb.ExtendedKey && (key == 13 || key == 27 || key == 'Q')) break;
+  }
+
+  if (key == 27) {
+    kb.PromptEndKey = 27;
+  } else if (key == 'Q') {
+    PrepareChildScreen();
+    platform::Halt(0);
+  } else {
+    kb.PromptEndKey = 0;
+  }
+  console::HideCursor();
+  if (key != 27) {
+    uint16_t start = document::SectionStart(v.SelectedSection);
+    // The window never shows line 0, whatever the table says.
+    v.TopLine = start == 0 ? 1 : start;
+  }
+  ShowStatusLine();
+  RedrawTextWindow();
+}
+
+}  // namespace reader
