@@ -16,6 +16,7 @@ void StartReader(int rows) {
   static char name[] = "reader";
   static char* argv[] = {name, nullptr};
   platform::StartProgram(1, argv);
+  platform::SetExitHandler(nullptr);
   platform::InitMemoryImage();
   viewerbench::SampleIssue(1600).Install();
   platform::StartHeadlessVideo(platform::Adapter::Vga, rows);

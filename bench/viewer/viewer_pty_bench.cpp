@@ -19,6 +19,7 @@
 
 #include "document/decoder.h"
 #include "document/image.h"
+#include "platform/cp437.h"
 #include "platform/memory.h"
 #include "sample_issue.h"
 
@@ -41,6 +42,7 @@ Child Spawn(const std::vector<std::string>& argv, int rows, const std::string& i
     setenv("TERM", "xterm-256color", 1);
     setenv("READER_ISSUE", issue.c_str(), 1);
     setenv("LESS", "", 1);
+    setenv("LANG", "C.UTF-8", 1);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -110,6 +112,26 @@ double BytesPerKey(Child& c, const char* key, const char* undo, int presses) {
   return double(total) / presses;
 }
 
+// The text in UTF-8, as a terminal user's files are.
+std::string Utf8(const platform::String255& line) {
+  std::string out;
+  for (int i = 0; i < line.Len(); ++i) {
+    uint8_t b = line[i];
+    char32_t cp = b < 128 ? char32_t(b) : platform::kCp437ToUnicode[b];
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
 void WriteFiles(const std::string& image, const std::string& text) {
   viewertest::TestIssue issue = viewerbench::SampleIssue(1600);
   std::vector<uint8_t> bytes(document::kImageSize);
@@ -124,7 +146,7 @@ void WriteFiles(const std::string& image, const std::string& text) {
   const std::string margin(issue.LeftMargin, ' ');
   for (uint16_t n = 1; n <= issue.Lines.size(); ++n) {
     platform::String255 line = document::LineText(n, false);
-    out << (document::Decoder->PictureLine ? "" : margin) << line.View() << '\n';
+    out << (document::Decoder->PictureLine ? "" : margin) << Utf8(line) << '\n';
   }
 }
 

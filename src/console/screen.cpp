@@ -41,7 +41,19 @@ int CentredStart(uint8_t x1, uint8_t x2, int len) {
 
 void FastWrite(uint8_t column, uint8_t row, uint8_t attr, TextRef text) {
   int at = cells::Offset(column, row);
-  for (int i = 0; i < text.Len; ++i, at += 2) cells::Put(at, text.Data[i], attr);
+  if (Video->SnowCheck) {
+    for (int i = 0; i < text.Len; ++i, at += 2) cells::Put(at, text.Data[i], attr);
+    return;
+  }
+  // Straight stores, kept inside the cell array.
+  int first = at < 0 ? (1 - at) / 2 : 0;
+  int last = (platform::kScreenBytes - at) / 2;
+  if (last > text.Len) last = text.Len;
+  uint8_t* cells = ScreenCells();
+  for (int i = first; i < last; ++i) {
+    cells[at + 2 * i] = text.Data[i];
+    cells[at + 2 * i + 1] = attr;
+  }
 }
 
 void WriteCharsOnly(uint8_t column, uint8_t row, TextRef text) {

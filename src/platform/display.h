@@ -18,7 +18,8 @@ class Display {
   // Shows the current view (only what changed, where the back end can).
   virtual void Present(const VideoView& view) = 0;
   // Waits up to timeoutMs for input and pushes what arrived; 0 polls.
-  // Returns true if any key was pushed.
+  // Returns true if any key was pushed; false means the whole time passed
+  // (a pause relies on that rather than on the clock).
   virtual bool WaitInput(int timeoutMs) = 0;
   // Rows the terminal can show (for the start-up row count), 0 if unknown.
   virtual int TerminalRows() = 0;

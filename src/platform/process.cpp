@@ -59,6 +59,8 @@ void Halt(int code) {
   while (ExitHandler h = CurrentExitHandler) {
     CurrentExitHandler = nullptr;
     h();
+    // A handler that kept itself as the one it found would run for ever.
+    if (CurrentExitHandler == h) CurrentExitHandler = nullptr;
   }
   if (EndsThrow) throw ProgramEnded{code, false};
   GiveBackTerminal();

@@ -34,8 +34,6 @@ void RunReader() {
 void InitViewer() {
   Viewer.Place();
   document::InitDecoder();
-  // Attribute-less picture runs follow the scheme in force.
-  document::BindNormalAttr(&console::Scheme->NormalAttr);
   search::InitSearch();
 }
 

@@ -40,6 +40,8 @@ class ReaderRun {
     for (auto& a : args_) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     platform::StartProgram(int(argv.size() - 1), argv.data());
+    // A run that stopped at the end of its script left its exit handler.
+    platform::SetExitHandler(nullptr);
     platform::InitMemoryImage();
     issue.Install();
     platform::StartHeadlessVideo(adapter, rows);

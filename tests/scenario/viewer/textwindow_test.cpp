@@ -1,6 +1,7 @@
 // The text window: how one line is laid out on its row, and the movements.
 #include <gtest/gtest.h>
 
+#include "document/image.h"
 #include "run_reader.h"
 
 namespace viewertest {
@@ -227,6 +228,39 @@ TEST(LineScroll, ScrollsTheWindowAndDrawsTheNewLine) {
   EXPECT_EQ(reader::Viewer->TopLine, 1);
   EXPECT_EQ(Row(2, 9, 12), "L001");
   EXPECT_EQ(Row(24, 9, 12), "L023");
+}
+
+// A one-line movement moves the rows already drawn and draws only the new
+// one; a movement that cannot be made draws nothing.  Changing a line's
+// stored bytes behind the viewer's back shows which rows were drawn again.
+TEST(LineScroll, DrawsOnlyTheNewRow) {
+  ReaderRun run(TestIssue::Numbered(100));
+  ASSERT_FALSE(run.Run().Ended);
+  auto mark = [](int line) {
+    document::SelectChunk(uint16_t(line));
+    document::ChunkBytes(1)[document::Header().LineIndex[line]] = 'X';
+  };
+  mark(10);
+  mark(24);
+  run.Keys({Ext(kDown)});
+  run.Continue();
+  EXPECT_EQ(Row(10, 9, 12), "L010");  // moved up, not drawn again
+  EXPECT_EQ(Row(24, 9, 12), "X024");  // the new row, drawn from the document
+  run.Keys({Ext(kUp)});
+  run.Continue();
+  EXPECT_EQ(Row(11, 9, 12), "L010");
+  run.Keys({Ext(kEnd)});
+  run.Continue();
+  mark(90);
+  run.Keys({Ext(kPgDn), Ext(kDown), Ext(kLeft)});
+  run.Continue();
+  EXPECT_EQ(Row(14, 9, 12), "L090");
+  run.Keys({Ext(kPgUp)});
+  run.Continue();
+  EXPECT_EQ(reader::Viewer->TopLine, 56);
+  run.Keys({Ext(kPgDn)});
+  run.Continue();
+  EXPECT_EQ(Row(14, 9, 12), "X090");
 }
 
 TEST(SidewaysScroll, StepsAndLimits) {
