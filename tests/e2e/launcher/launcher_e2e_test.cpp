@@ -124,7 +124,7 @@ TEST_F(LauncherTerminal, WithoutEmsTheSwapFileLivesForTheRun) {
   t.Type("x");
   ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:")) << t.Capture();
   ASSERT_EQ(lstat(swapFile.c_str(), &st), 0);
-  EXPECT_GT(st.st_size, 200000);
+  EXPECT_GT(st.st_size, 166880);  // the document image at least
   EXPECT_EQ(st.st_mode & 077, 0u);
   t.Type("5");
   t.SendKeys("Enter");
