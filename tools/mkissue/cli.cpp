@@ -196,6 +196,12 @@ std::string SelfDirectory() {
   return slash == std::string::npos ? "." : self.substr(0, slash);
 }
 
+// Whether two names are one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 bool CompileSource(const std::string& fileName, const std::string& source, std::vector<uint8_t>& image,
@@ -302,6 +308,12 @@ int RunCommand(int argc, char** argv) {
   if (!a.Reader.empty() && a.Command != "pack") return Usage("--reader is for pack");
   const std::string& input = a.Inputs[0];
   std::string error;
+  // Writing over the input would lose it: a source's comments and layout
+  // do not come back from its image.
+  if (needsOutput && SameFile(input, a.Output)) {
+    Report(a.Output + ": the output would replace the input " + input);
+    return 1;
+  }
 
   if (a.Command == "build") {
     std::string source;

@@ -127,5 +127,26 @@ TEST_F(ReviewFiles, ACutImageOrAProgramIsNotReadAsASource) {
   }
 }
 
+// A slip of the keyboard that names the input as the output leaves the
+// input as it was.
+TEST_F(ReviewFiles, TheOutputMayNotReplaceTheInput) {
+  const std::string source = "@# my only copy\nText\n";
+  Write("a.txt", source);
+  ASSERT_EQ(Run("build " + Path("a.txt") + " -o " + Path("a.img")).Code, 0);
+  const std::string image = Read("a.img");
+  fs::create_symlink(Path("a.txt"), Path("link.txt"));
+  for (const std::string& args : {"build " + Path("a.txt") + " -o " + Path("a.txt"),
+                                   "build " + Path("a.txt") + " -o " + Path("link.txt"),
+                                   "pack " + Path("a.txt") + " -o " + Path("a.txt"),
+                                   "unpack " + Path("a.img") + " -o " + Path("a.img")}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.Code, 1) << args;
+    EXPECT_NE(r.Err.find("would replace the input"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(Read("a.txt"), source);
+  EXPECT_EQ(Read("a.img"), image);
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+}
+
 }  // namespace
 }  // namespace mkissue
