@@ -420,6 +420,10 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
       bad(i, "not UTF-8");
       return -1;
     }
+    if (cp == '\t') {
+      bad(i, "a tab cannot stand in a picture line: write blanks (or \u25CB for byte 9)");
+      return -1;
+    }
     int b = Cp437FromUnicode(char32_t(cp));
     if (b < 0) bad(i, CodePointName(cp) + " has no code page 437 form");
     return b;

@@ -62,6 +62,16 @@ TEST(ReviewSource, DirectiveWordsMayHaveBlanksAround) {
   EXPECT_EQ(std::string(chunk, chunk + 8), std::string("\x1B\x1F" "a\x01\r\x01x\r", 8));
 }
 
+// A tab in picture art is named as a tab, not as a character code page 437
+// lacks; in cell notation it separates runs like a blank.
+TEST(ReviewSource, ATabInAPictureIsNamed) {
+  std::vector<uint8_t> image;
+  EXPECT_EQ(Compile("@picture plain\nab\tc\n@end\n@picture ansi\n\tx\n@end\n", image),
+            (std::vector<std::string>{"t.txt:2:3: a tab cannot stand in a picture line: write blanks (or \u25CB for byte 9)",
+                                      "t.txt:5:1: a tab cannot stand in a picture line: write blanks (or \u25CB for byte 9)"}));
+  EXPECT_EQ(Compile("@picture cells\n07:a\t07:b\n@end\n", image), std::vector<std::string>{});
+}
+
 struct Result {
   int Code;
   std::string Err;
