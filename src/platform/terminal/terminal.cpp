@@ -240,9 +240,18 @@ class TerminalDisplay final : public Display {
 
   void Shutdown() override {
     if (ended_) return;
-    ended_ = true;
     bool childRuns = Sig.ChildRuns;
+    // The last screen (cleared, or with a parting message) is what stays on
+    // a terminal without an alternate screen.
+    if (!childRuns) Present(CurrentView());
+    ended_ = true;
     Sig.ChildRuns = 0;
+    const VideoView view = CurrentView();
+    const bool alternate = exit_ca_mode != nullptr && exit_ca_mode != reinterpret_cast<const char*>(-1) &&
+                           *exit_ca_mode != '\0';
+    std::string cursorBack;
+    if (!alternate && cursor_address && view.TextMode)
+      cursorBack = Terminfo(tiparm(cursor_address, view.CursorRow, view.CursorColumn));
     if (childRuns) {
       WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength);
     } else {
@@ -253,7 +262,12 @@ class TerminalDisplay final : public Display {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
     delscreen(screen_);
     for (const SavedAction& s : Saved) sigaction(s.Number, &s.Action, nullptr);
-    PrintLastWords(CurrentView());
+    if (alternate || childRuns)
+      PrintLastWords(view);
+    else
+      // The screen stays as shown; the shell goes on where the program's
+      // cursor was (endwin leaves it on the last row).
+      WriteAll(STDOUT_FILENO, cursorBack.data(), cursorBack.size());
   }
 
  private:

@@ -1,0 +1,72 @@
+// The reader's ends as a user meets them on terminals of other kinds.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_issue.h"
+#include "tmux.h"
+
+namespace {
+
+using testsupport::TmuxSession;
+
+class ReaderEnds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/reviewe2eXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    viewertest::TestIssue t = viewertest::TestIssue::Numbered(60);
+    t.Title = "Ends Issue";
+    t.Sections = {{"Only", 1}};
+    std::vector<uint8_t> bytes(document::kImageSize);
+    t.WriteTo(bytes.data());
+    issue_ = dir_ + "/issue.img";
+    std::ofstream(issue_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void TearDown() override { std::system(("rm -rf " + testsupport::ShellQuote(dir_)).c_str()); }
+
+  std::unique_ptr<TmuxSession> Start(const std::string& term, const std::string& args = "") {
+    return std::make_unique<TmuxSession>(
+        testsupport::ShellQuote(testsupport::BinPath("reader")) + args, 80, 25,
+        std::vector<std::string>{"READER_ISSUE=" + issue_, "TERM=" + term});
+  }
+  static std::string Cursor(TmuxSession& t) {
+    std::string s = t.Tmux("display-message -p -t 0 '#{cursor_flag} #{cursor_x} #{cursor_y}'");
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+
+  std::string dir_, issue_;
+};
+
+// A terminal without an alternate screen keeps what was shown last: the
+// cleared screen, with the cursor shown at the top left.
+TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
+  auto s = Start("vt100");
+  TmuxSession& t = *s;
+  ASSERT_TRUE(t.WaitFor("L023"));
+  t.SendKeys("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+  t.WaitQuiet(100);
+  EXPECT_EQ(t.Capture().find("L0"), std::string::npos) << t.Capture();
+  EXPECT_EQ(t.Capture().find("Ends Issue"), std::string::npos) << t.Capture();
+  EXPECT_EQ(Cursor(t), "1 0 0");
+
+  // The bad colour number's message stays where it was written, once.
+  auto b = Start("vt100", " 19");
+  TmuxSession& u = *b;
+  EXPECT_EQ(u.WaitExit(), 0);
+  u.WaitQuiet(100);
+  std::vector<std::string> lines = u.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "Valid colours 0..18");
+  std::string all = u.Capture();
+  EXPECT_EQ(all.find("Valid colours"), all.rfind("Valid colours"));
+  EXPECT_EQ(Cursor(u), "1 0 2");
+}
+
+}  // namespace
