@@ -243,6 +243,7 @@ class TerminalDisplay final : public Display {
     bool childRuns = Sig.ChildRuns;
     // The last screen (cleared, or with a parting message) is what stays on
     // a terminal without an alternate screen.
+    closing_ = true;
     if (!childRuns) Present(CurrentView());
     ended_ = true;
     Sig.ChildRuns = 0;
@@ -367,7 +368,7 @@ class TerminalDisplay final : public Display {
       shownRows_ = view.Rows;
       shownBlink_ = view.Blink;
       shownMono_ = mono;
-      if (small) DrawNotice(view.Rows);
+      if (small && !closing_) DrawNotice(view.Rows);
     }
     int rowAt = view.CursorRow, columnAt = view.CursorColumn;
     bool show = view.CursorVisible && rowAt >= 0 && rowAt < rows && columnAt >= 0 && columnAt < width &&
@@ -410,6 +411,7 @@ class TerminalDisplay final : public Display {
   int cursorShown_ = -1;
   int afterChild_ = 0;  // 1: next change sent as a difference; 2: then all
   bool ended_ = false;
+  bool closing_ = false;  // the last screen goes out without the size notice
   KeyDecoder decoder_;
   Clock::time_point escSince_{};
 };

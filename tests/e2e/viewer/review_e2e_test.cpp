@@ -29,10 +29,11 @@ class ReaderEnds : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf " + testsupport::ShellQuote(dir_)).c_str()); }
 
-  std::unique_ptr<TmuxSession> Start(const std::string& term, const std::string& args = "") {
+  std::unique_ptr<TmuxSession> Start(const std::string& term, const std::string& args = "",
+                                     int rows = 25) {
     return std::make_unique<TmuxSession>(
-        testsupport::ShellQuote(testsupport::BinPath("reader")) + args, 80, 25,
-        std::vector<std::string>{"READER_ISSUE=" + issue_, "TERM=" + term});
+        testsupport::ShellQuote(testsupport::BinPath("reader")) + args, 80, rows,
+        std::vector<std::string>{"READER_ISSUE=" + issue_, "TERM=" + term, "READER_ROWS=25"});
   }
   static std::string Cursor(TmuxSession& t) {
     std::string s = t.Tmux("display-message -p -t 0 '#{cursor_flag} #{cursor_x} #{cursor_y}'");
@@ -67,6 +68,15 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
   std::string all = u.Capture();
   EXPECT_EQ(all.find("Valid colours"), all.rfind("Valid colours"));
   EXPECT_EQ(Cursor(u), "1 0 2");
+
+  // Nor does the notice of a terminal too small for the screen stay behind.
+  auto c = Start("vt100", "", 20);
+  TmuxSession& v = *c;
+  ASSERT_TRUE(v.WaitFor("needs 80 x 25"));
+  v.SendKeys("q");
+  EXPECT_EQ(v.WaitExit(), 0);
+  v.WaitQuiet(100);
+  EXPECT_EQ(v.Capture().find("needs 80 x 25"), std::string::npos) << v.Capture();
 }
 
 }  // namespace
