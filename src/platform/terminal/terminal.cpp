@@ -52,7 +52,11 @@ struct SavedAction {
   int Number;
   struct sigaction Action;
 };
-SavedAction Saved[] = {{SIGTERM, {}}, {SIGHUP, {}}, {SIGINT, {}}, {SIGQUIT, {}}, {SIGWINCH, {}}, {SIGTSTP, {}}};
+// The ending signals include the faults, so that even a crash gives the
+// terminal back.
+SavedAction Saved[] = {{SIGTERM, {}}, {SIGHUP, {}},  {SIGINT, {}},  {SIGQUIT, {}}, {SIGWINCH, {}},
+                       {SIGTSTP, {}}, {SIGABRT, {}}, {SIGSEGV, {}}, {SIGBUS, {}},  {SIGFPE, {}},
+                       {SIGILL, {}}};
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -78,8 +82,17 @@ void OnEndSignal(int number) {
     if (Sig.ChildRuns && (number == SIGINT || number == SIGQUIT)) return;
     RestoreTerminalNow();
   }
-  signal(number, SIG_DFL);
-  raise(number);  // delivered with the default action once the handler returns
+  // The action found at start (the default, or a debugging tool's handler)
+  // takes the signal once this handler returns.
+  bool restored = false;
+  for (const SavedAction& s : Saved) {
+    if (s.Number == number) {
+      sigaction(number, &s.Action, nullptr);
+      restored = true;
+    }
+  }
+  if (!restored) signal(number, SIG_DFL);
+  raise(number);
 }
 
 void OnResize(int) { Sig.Resized = 1; }

@@ -1,6 +1,9 @@
 // The reader's ends as a user meets them on terminals of other kinds.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,13 +35,25 @@ class ReaderEnds : public ::testing::Test {
   std::unique_ptr<TmuxSession> Start(const std::string& term, const std::string& args = "",
                                      int rows = 25) {
     return std::make_unique<TmuxSession>(
-        testsupport::ShellQuote(testsupport::BinPath("reader")) + args, 80, rows,
+        "ulimit -c 0; " + testsupport::ShellQuote(testsupport::BinPath("reader")) + args, 80, rows,
         std::vector<std::string>{"READER_ISSUE=" + issue_, "TERM=" + term, "READER_ROWS=25"});
   }
   static std::string Cursor(TmuxSession& t) {
     std::string s = t.Tmux("display-message -p -t 0 '#{cursor_flag} #{cursor_x} #{cursor_y}'");
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
+  }
+
+  // The reader's process: the pane's shell runs it.
+  static pid_t ReaderPid(TmuxSession& t) {
+    std::string shell = t.Tmux("display-message -p -t 0 '#{pane_pid}'");
+    return pid_t(std::atol(testsupport::RunCapture("pgrep -x -P " + shell.substr(0, shell.find('\n')) +
+                                                   " reader").c_str()));
+  }
+  static bool Sane(TmuxSession& t) {
+    std::string stty = t.TtyCommand("stty -a");
+    return stty.find(" icanon") != std::string::npos && stty.find(" echo ") != std::string::npos &&
+           stty.find("-icanon") == std::string::npos;
   }
 
   std::string dir_, issue_;
@@ -77,6 +92,22 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
   EXPECT_EQ(v.WaitExit(), 0);
   v.WaitQuiet(100);
   EXPECT_EQ(v.Capture().find("needs 80 x 25"), std::string::npos) << v.Capture();
+}
+
+// A crash still gives the terminal back: cooked mode, the shell's screen.
+TEST_F(ReaderEnds, AFatalSignalGivesTheTerminalBack) {
+  for (int number : {SIGABRT, SIGSEGV}) {
+    auto s = Start("tmux-256color");
+    TmuxSession& t = *s;
+    ASSERT_TRUE(t.WaitFor("L023"));
+    pid_t pid = ReaderPid(t);
+    ASSERT_GT(pid, 0);
+    kill(pid, number);
+    EXPECT_EQ(t.WaitExit(), 128 + number);
+    EXPECT_TRUE(Sane(t)) << "signal " << number;
+    EXPECT_EQ(t.Tmux("display-message -p -t 0 '#{alternate_on}'").substr(0, 1), "0");
+    EXPECT_EQ(t.Tmux("display-message -p -t 0 '#{cursor_flag}'").substr(0, 1), "1");
+  }
 }
 
 }  // namespace
