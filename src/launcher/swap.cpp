@@ -143,7 +143,10 @@ void InitSwapEngine() {
   Exec->SwapDigit = 1;
   new (platform::ResidentArea()) ResidentVars{};
   std::memcpy(Resident().EmsDeviceName, "EMMXXXX0", 9);
-  Swap->SavedExitHandler = platform::GetExitHandler();
+  // Started again in the same process, the handler found is this one:
+  // keeping it would make the chain call itself for ever.
+  platform::ExitHandler found = platform::GetExitHandler();
+  Swap->SavedExitHandler = found == SwapExitHandler ? nullptr : found;
   platform::SetExitHandler(SwapExitHandler);
 }
 

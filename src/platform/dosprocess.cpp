@@ -282,42 +282,59 @@ class ProductionProcess : public DosProcess {
     }
   }
 
+  // PATH in DOS form: the host's folders that exist and lie under C:'s root,
+  // each once, and the reader's own folder last.  The reader reads the value
+  // as a text of at most 255 characters, so host folders at the end are left
+  // out where all would not fit with the reader's folder.
   void BuildEnvironment() {
     if (EnvironmentBuilt) return;
     EnvironmentBuilt = true;
     std::string_view setting = Setting("READER_DRIVE_C");
     std::string root = Canonical(setting.empty() ? std::string(1, '/') : std::string(setting));
-    std::string dosPath;
+    std::vector<std::string> folders;
     auto add = [&](const std::string& folder) {
       if (folder.empty() || folder[0] != '/') return;
+      struct stat st;
+      if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
       std::string dos = HostToDos(root, Canonical(folder));
       if (dos.empty()) return;
-      if (!dosPath.empty()) dosPath += ';';
-      dosPath += dos;
+      for (const std::string& f : folders)
+        if (f == dos) return;
+      folders.push_back(dos);
     };
+    const char* hostPath = std::getenv("PATH");
+    std::string host = hostPath ? hostPath : "";
+    size_t from = 0;
+    while (from <= host.size()) {
+      size_t colon = host.find(':', from);
+      if (colon == std::string::npos) colon = host.size();
+      add(host.substr(from, colon - from));
+      from = colon + 1;
+    }
+    size_t hostCount = folders.size();
+    add(std::string(ProgramFolder()));
+    bool own = folders.size() > hostCount;
+    auto joined = [&] {
+      std::string out;
+      for (const std::string& f : folders) out += (out.empty() ? "" : ";") + f;
+      return out;
+    };
+    std::string dosPath = joined();
+    while (dosPath.size() > 255 && folders.size() > (own ? 1u : 0u)) {
+      folders.erase(folders.begin() + long(folders.size()) - (own ? 2 : 1));
+      dosPath = joined();
+    }
     bool havePath = false;
     for (char** e = environ; e && *e; ++e) {
       std::string entry(*e);
       if (entry.compare(0, 5, "PATH=") == 0) {
         havePath = true;
-        std::string host = entry.substr(5);
-        size_t from = 0;
-        while (from <= host.size()) {
-          size_t colon = host.find(':', from);
-          if (colon == std::string::npos) colon = host.size();
-          add(host.substr(from, colon - from));
-          from = colon + 1;
-        }
-        add(std::string(ProgramFolder()));
         Environment.push_back("PATH=" + dosPath);
       } else {
         Environment.push_back(entry);
       }
     }
-    if (!havePath) {
-      add(std::string(ProgramFolder()));
-      Environment.push_back("PATH=" + dosPath);
-    }
+    if (!havePath) Environment.push_back("PATH=" + dosPath);
   }
 
   size_t EnvironmentBytes() {

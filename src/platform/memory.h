@@ -19,7 +19,7 @@ namespace platform {
 constexpr size_t kPageSize = 4096;
 constexpr size_t kResidentSize = 4096;        // one page, so the image is page-aligned
 constexpr size_t kDocumentImageSize = 166880;  // header, two padded chunks, phrase table
-constexpr size_t kModuleArenaSize = 65536;     // every module's variables
+constexpr size_t kModuleArenaSize = 8192;      // every module's variables (about 700 bytes in use)
 constexpr size_t kHeapSize = 4000;
 
 // Makes (or makes again, for tests) the block: everything zeroed, no module

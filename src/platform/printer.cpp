@@ -103,6 +103,10 @@ bool OpenDestination() {
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+      // The terminal is the reader's: the command neither writes on it nor
+      // gets the keyboard's signals.
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
       posix_spawnattr_t attr;
       posix_spawnattr_init(&attr);
       sigset_t none, pipeSig;
@@ -111,7 +115,9 @@ bool OpenDestination() {
       sigaddset(&pipeSig, SIGPIPE);
       posix_spawnattr_setsigmask(&attr, &none);
       posix_spawnattr_setsigdefault(&attr, &pipeSig);
-      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+      posix_spawnattr_setpgroup(&attr, 0);
+      posix_spawnattr_setflags(&attr,
+                               POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
       std::vector<char*> args;
       for (std::string& a : Lpt1.argv) args.push_back(a.data());
       args.push_back(nullptr);

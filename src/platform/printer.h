@@ -4,7 +4,8 @@
 // READER_PRINTER chooses where the bytes go: a file (appended to; created on
 // the first byte printed), a device (any existing character device or FIFO),
 // or "|command args" (started without a shell on first use, the bytes on its
-// standard input).  Unset: the file lpt1.prn in the current directory.
+// standard input, its output and errors discarded, in a process group of its
+// own).  Unset: the file lpt1.prn in the current directory.
 // Every byte reaches the destination unchanged, written at once.
 #pragma once
 

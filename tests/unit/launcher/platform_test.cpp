@@ -106,25 +106,46 @@ TEST(DosEnvironment, PathInDosFormWithTheProgramFolderLast) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string root = tmpl;
   std::string a = root + "/usr/bin", b = root + "/opt/x";
+  std::string many;
+  for (int i = 0; i < 40; ++i) {
+    std::string d = root + "/long/folder" + std::to_string(i);
+    std::system(("mkdir -p " + d).c_str());
+    many += ":" + d;
+  }
   std::system(("mkdir -p " + a + " " + b).c_str());
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("READER_DRIVE_C", root.c_str(), 1);
-  setenv("PATH", (a + ":/elsewhere/bin::relative:" + b + "/").c_str(), 1);
-  platform::ResetConventionalMemory();
-  std::string path(platform::ProductionDosProcess().EnvironmentValue("path").View());
-  // The program folder is outside this C: and cannot be named; under / it is.
-  EXPECT_EQ(path, "C:\\usr\\bin;C:\\opt\\x");
-  setenv("READER_DRIVE_C", "/", 1);
-  platform::ResetConventionalMemory();
-  path = std::string(platform::ProductionDosProcess().EnvironmentValue("PATH").View());
-  std::string folder(platform::ProgramFolder());
-  std::string dosFolder = "C:" + folder;
+  std::string dosFolder = "C:" + std::string(platform::ProgramFolder());
   for (char& c : dosFolder)
     if (c == '/') c = '\\';
-  EXPECT_EQ(path.find('/'), std::string::npos);
-  ASSERT_GE(path.size(), dosFolder.size());
-  EXPECT_EQ(path.substr(path.size() - dosFolder.size()), dosFolder);
-  EXPECT_NE(path.find("C:\\elsewhere\\bin;"), std::string::npos);
+  std::string dosRoot = "C:" + root;
+  for (char& c : dosRoot)
+    if (c == '/') c = '\\';
+  auto pathWith = [&](const char* driveC, const std::string& host) {
+    setenv("READER_DRIVE_C", driveC, 1);
+    setenv("PATH", host.c_str(), 1);
+    platform::ResetConventionalMemory();
+    return std::string(platform::ProductionDosProcess().EnvironmentValue("path").View());
+  };
+  struct Case {
+    const char* what;
+    std::string driveC, host, expected;
+  } cases[] = {
+      // The program folder lies outside this C: and cannot be named.
+      {"C: elsewhere", root, a + ":/nonexistent/bin::relative:" + a + ":" + b + "/",
+       "C:\\usr\\bin;C:\\opt\\x"},
+      {"C: is /", "/", a + ":" + b, dosRoot + "\\usr\\bin;" + dosRoot + "\\opt\\x;" + dosFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(pathWith(c.driveC.c_str(), c.host), c.expected);
+  }
+  // Too many folders for 255 characters: the last host ones give way.
+  std::string path = pathWith("/", a + many);
+  EXPECT_LE(path.size(), 255u);
+  EXPECT_EQ(path.rfind(dosRoot + "\\usr\\bin;", 0), 0u);
+  ASSERT_GE(path.size(), dosFolder.size() + 1);
+  EXPECT_EQ(path.substr(path.size() - dosFolder.size() - 1), ";" + dosFolder);
+
   setenv("PATH", oldPath.c_str(), 1);
   unsetenv("READER_DRIVE_C");
   platform::ResetConventionalMemory();

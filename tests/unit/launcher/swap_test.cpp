@@ -304,6 +304,12 @@ TEST_F(SwapEngine, ExitHandlerReleasesAndChainsOn) {
   EXPECT_FALSE(Swap->DiskInUse);
 }
 
+TEST_F(SwapEngine, StartedTwiceTheChainStillEnds) {
+  launcher::InitSwapEngine();  // finds its own handler installed
+  launcher::InitSwapEngine();
+  EXPECT_THROW(platform::Halt(0), ProgramEnded);
+}
+
 TEST_F(SwapEngine, HooksAreBound) {
   EXPECT_EQ(Swap->SwapHooks.ExecHook, &launcher::ExecWithSwap);
   EXPECT_EQ(Swap->SwapHooks.PrepareHook, &launcher::PrepareSwap);

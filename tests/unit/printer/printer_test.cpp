@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,21 @@ TEST_F(PrinterTest, CommandGetsTheBytesOnItsInput) {
   ClosePrinterChannel();
   EXPECT_EQ(Get(out), raw + raw);
   EXPECT_FALSE(fs::exists(dir + "/lpt1.prn"));
+}
+
+TEST_F(PrinterTest, CommandOutputStaysOffTheTerminal) {
+  // cat would copy the bytes to its standard output, the reader's terminal.
+  std::string out = dir + "/stdout.txt";
+  int saved = dup(1);
+  int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 1);
+  close(fd);
+  Use("|cat");
+  EXPECT_EQ(Send("visible?"), 0);
+  ClosePrinterChannel();
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(Get(out), "");
 }
 
 TEST_F(PrinterTest, CommandThatEndsIsAFailedWriteNotTheEnd) {

@@ -12,7 +12,7 @@ TEST(TerminalSettings, Adapter) {
   EXPECT_EQ(AdapterSetting("ega"), Adapter::Ega);
   EXPECT_EQ(AdapterSetting("cga"), Adapter::Cga);
   EXPECT_EQ(AdapterSetting("mono"), Adapter::Mono);
-  EXPECT_EQ(AdapterSetting("hercules"), Adapter::Vga);
+  EXPECT_EQ(AdapterSetting("plasma"), Adapter::Vga);
 }
 
 TEST(TerminalSettings, Rows) {
