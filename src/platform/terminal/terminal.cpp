@@ -355,6 +355,12 @@ class TerminalDisplay final : public Display {
     if (rewrite && shownValid_ && view.Rows < shownRows_) werase(stdscr);
     bool changed = rewrite;
     if (!rewrite) changed = std::memcmp(shown_, view.Cells, size_t(view.Rows) * kScreenColumns * 2) != 0;
+    if (afterChild_ == 1 && changed && ChangedRows(view) > 1) {
+      // Not a message over the child's output but a screen of the
+      // program's own (it went on without a pause): the cells it left blank
+      // would still show the child's words.
+      afterChild_ = 2;
+    }
     if (afterChild_ == 2 && changed) {
       // The program draws again: the terminal's contents since the child
       // are unknown, so everything is sent.
@@ -398,6 +404,16 @@ class TerminalDisplay final : public Display {
       curs_set(1);
       cursorShown_ = 1;
     }
+  }
+
+  // Rows of the view that differ from what was shown last.
+  int ChangedRows(const VideoView& view) const {
+    if (!shownValid_ || view.Rows != shownRows_) return view.Rows;
+    int count = 0;
+    for (int r = 0; r < view.Rows; ++r)
+      if (std::memcmp(shown_ + r * kScreenColumns * 2, view.Cells + r * kScreenColumns * 2, kScreenColumns * 2) != 0)
+        ++count;
+    return count;
   }
 
   // A terminal smaller than the screen shows the part that fits and says

@@ -110,4 +110,46 @@ TEST_F(ReaderEnds, AFatalSignalGivesTheTerminalBack) {
   }
 }
 
+// A program run without a pause: the reader's screen comes back whole, with
+// nothing of the program's output left in its blank cells.
+TEST(ReaderAfterAProgram, NoPauseLeavesNothingOfTheProgramsOutput) {
+  char tmpl[] = "/tmp/reviewe2eXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  viewertest::TestIssue issue;
+  issue.Title = "Programs";
+  issue.Sections = {{"Only", 1}};
+  issue.Lines = {"Before the program", "[X -P:linedemo]Run the demo", "After the program"};
+  std::vector<uint8_t> bytes(document::kImageSize);
+  issue.WriteTo(bytes.data());
+  std::ofstream(dir + "/issue.img", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  {
+    TmuxSession t(testsupport::ShellQuote(testsupport::BinPath("reader")), 80, 25,
+                  {"READER_ISSUE=" + dir + "/issue.img"}, dir);
+    ASSERT_TRUE(t.WaitFor("Run the demo"));
+    t.SendKeys("x");  // the one program in view starts at once
+    ASSERT_TRUE(t.WaitFor("Enter number of lines")) << t.Capture();
+    t.Type("none");  // the demo answers and ends at once
+    t.SendKeys("Enter");
+    // Back in the reader: its status row where the demo's question was.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string now;
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      now = t.Capture();
+    } while ((now.find("<Q>uit") == std::string::npos ||
+              now.find("Enter number of lines") != std::string::npos) &&
+             std::chrono::steady_clock::now() < end);
+    t.WaitQuiet(150);
+    const std::string screen = t.Capture();
+    EXPECT_EQ(screen.find("not a valid number"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Suggestions"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("After the program"), std::string::npos) << screen;
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+  std::system(("rm -rf " + testsupport::ShellQuote(dir)).c_str());
+}
+
 }  // namespace
