@@ -355,10 +355,10 @@ class TerminalDisplay final : public Display {
     if (rewrite && shownValid_ && view.Rows < shownRows_) werase(stdscr);
     bool changed = rewrite;
     if (!rewrite) changed = std::memcmp(shown_, view.Cells, size_t(view.Rows) * kScreenColumns * 2) != 0;
-    if (afterChild_ == 1 && changed && ChangedRows(view) > 1) {
+    if (afterChild_ == 1 && changed && (rewrite || ChangedRows(view) * 2 > view.Rows)) {
       // Not a message over the child's output but a screen of the
-      // program's own (it went on without a pause): the cells it left blank
-      // would still show the child's words.
+      // program's own (it set its display up again, or drew most rows):
+      // the cells it left blank would still show the child's words.
       afterChild_ = 2;
     }
     if (afterChild_ == 2 && changed) {
