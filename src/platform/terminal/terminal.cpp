@@ -510,6 +510,12 @@ void StartTerminalVideo() {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) StartFailed("unknown terminal type (check TERM)");
   set_term(screen);
+  if (cursor_address == nullptr) {
+    // A terminal that cannot place the cursor would show nothing usable.
+    endwin();
+    delscreen(screen);
+    StartFailed("the terminal cannot place the cursor (check TERM)");
+  }
   raw();
   noecho();
   nonl();

@@ -94,6 +94,15 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
   EXPECT_EQ(v.Capture().find("needs 80 x 25"), std::string::npos) << v.Capture();
 }
 
+// A terminal that cannot place the cursor is refused at once with a reason.
+TEST_F(ReaderEnds, ATerminalWithoutCursorAddressingIsRefused) {
+  auto s = Start("dumb");
+  TmuxSession& t = *s;
+  EXPECT_EQ(t.WaitExit(), 1);
+  EXPECT_TRUE(t.WaitFor("reader: the terminal cannot place the cursor (check TERM)")) << t.Capture();
+  EXPECT_TRUE(Sane(t));
+}
+
 // A crash still gives the terminal back: cooked mode, the shell's screen.
 TEST_F(ReaderEnds, AFatalSignalGivesTheTerminalBack) {
   for (int number : {SIGABRT, SIGSEGV}) {
