@@ -355,6 +355,12 @@ class TerminalDisplay final : public Display {
     if (rewrite && shownValid_ && view.Rows < shownRows_) werase(stdscr);
     bool changed = rewrite;
     if (!rewrite) changed = std::memcmp(shown_, view.Cells, size_t(view.Rows) * kScreenColumns * 2) != 0;
+    if (afterChild_ == 1 && changed && (rewrite || ChangedRows(view) * 2 > view.Rows)) {
+      // Not a message over the child's output but a screen of the
+      // program's own (it set its display up again, or drew most rows):
+      // the cells it left blank would still show the child's words.
+      afterChild_ = 2;
+    }
     if (afterChild_ == 2 && changed) {
       // The program draws again: the terminal's contents since the child
       // are unknown, so everything is sent.
@@ -398,6 +404,16 @@ class TerminalDisplay final : public Display {
       curs_set(1);
       cursorShown_ = 1;
     }
+  }
+
+  // Rows of the view that differ from what was shown last.
+  int ChangedRows(const VideoView& view) const {
+    if (!shownValid_ || view.Rows != shownRows_) return view.Rows;
+    int count = 0;
+    for (int r = 0; r < view.Rows; ++r)
+      if (std::memcmp(shown_ + r * kScreenColumns * 2, view.Cells + r * kScreenColumns * 2, kScreenColumns * 2) != 0)
+        ++count;
+    return count;
   }
 
   // A terminal smaller than the screen shows the part that fits and says
@@ -494,6 +510,12 @@ void StartTerminalVideo() {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) StartFailed("unknown terminal type (check TERM)");
   set_term(screen);
+  if (cursor_address == nullptr) {
+    // A terminal that cannot place the cursor would show nothing usable.
+    endwin();
+    delscreen(screen);
+    StartFailed("the terminal cannot place the cursor (check TERM)");
+  }
   raw();
   noecho();
   nonl();

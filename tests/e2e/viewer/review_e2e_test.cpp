@@ -94,6 +94,15 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
   EXPECT_EQ(v.Capture().find("needs 80 x 25"), std::string::npos) << v.Capture();
 }
 
+// A terminal that cannot place the cursor is refused at once with a reason.
+TEST_F(ReaderEnds, ATerminalWithoutCursorAddressingIsRefused) {
+  auto s = Start("dumb");
+  TmuxSession& t = *s;
+  EXPECT_EQ(t.WaitExit(), 1);
+  EXPECT_TRUE(t.WaitFor("reader: the terminal cannot place the cursor (check TERM)")) << t.Capture();
+  EXPECT_TRUE(Sane(t));
+}
+
 // A crash still gives the terminal back: cooked mode, the shell's screen.
 TEST_F(ReaderEnds, AFatalSignalGivesTheTerminalBack) {
   for (int number : {SIGABRT, SIGSEGV}) {
@@ -108,6 +117,48 @@ TEST_F(ReaderEnds, AFatalSignalGivesTheTerminalBack) {
     EXPECT_EQ(t.Tmux("display-message -p -t 0 '#{alternate_on}'").substr(0, 1), "0");
     EXPECT_EQ(t.Tmux("display-message -p -t 0 '#{cursor_flag}'").substr(0, 1), "1");
   }
+}
+
+// A program run without a pause: the reader's screen comes back whole, with
+// nothing of the program's output left in its blank cells.
+TEST(ReaderAfterAProgram, NoPauseLeavesNothingOfTheProgramsOutput) {
+  char tmpl[] = "/tmp/reviewe2eXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  viewertest::TestIssue issue;
+  issue.Title = "Programs";
+  issue.Sections = {{"Only", 1}};
+  issue.Lines = {"Before the program", "[X -P:linedemo]Run the demo", "After the program"};
+  std::vector<uint8_t> bytes(document::kImageSize);
+  issue.WriteTo(bytes.data());
+  std::ofstream(dir + "/issue.img", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  {
+    TmuxSession t(testsupport::ShellQuote(testsupport::BinPath("reader")), 80, 25,
+                  {"READER_ISSUE=" + dir + "/issue.img"}, dir);
+    ASSERT_TRUE(t.WaitFor("Run the demo"));
+    t.SendKeys("x");  // the one program in view starts at once
+    ASSERT_TRUE(t.WaitFor("Enter number of lines")) << t.Capture();
+    t.Type("none");  // the demo answers and ends at once
+    t.SendKeys("Enter");
+    // Back in the reader: its status row where the demo's question was.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string now;
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      now = t.Capture();
+    } while ((now.find("<Q>uit") == std::string::npos ||
+              now.find("Enter number of lines") != std::string::npos) &&
+             std::chrono::steady_clock::now() < end);
+    t.WaitQuiet(150);
+    const std::string screen = t.Capture();
+    EXPECT_EQ(screen.find("not a valid number"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Suggestions"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("After the program"), std::string::npos) << screen;
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+  std::system(("rm -rf " + testsupport::ShellQuote(dir)).c_str());
 }
 
 }  // namespace
