@@ -135,17 +135,24 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, mod
 
 void Report(const std::string& message) { std::fprintf(stderr, "mkissue: %s\n", message.c_str()); }
 
-// An image file, by its size and its chunk count byte (a source never
-// begins with a control byte).
-bool LooksLikeImage(const std::string& data) {
-  return data.size() == document::kImageSize && uint8_t(data[0]) == 2;
-}
+// An image file, by its chunk count byte: a source cannot begin with byte
+// 2, which is no character of a source.  The size is checked later, so that
+// a cut or lengthened image is reported as one and not as a bad source.
+bool LooksLikeImage(const std::string& data) { return !data.empty() && uint8_t(data[0]) == 2; }
+
+// A program file (the reader, packed or not) given where a source or an
+// image belongs.
+bool LooksLikeProgram(std::string_view data) { return data.starts_with("\x7F" "ELF"); }
 
 // The image an input names: the file itself, or the image its source builds.
 bool LoadImage(const std::string& path, bool sourceAllowed, std::vector<uint8_t>& image) {
   std::string data, error;
   if (!ReadFile(path, data, error)) {
     Report(error);
+    return false;
+  }
+  if (LooksLikeProgram(data)) {
+    Report(path + ": a program, not a source or an image");
     return false;
   }
   if (LooksLikeImage(data) || !sourceAllowed) {
@@ -306,6 +313,10 @@ int RunCommand(int argc, char** argv) {
       Report(input + ": an image, not a source (unpack makes a source of it)");
       return 1;
     }
+    if (LooksLikeProgram(source)) {
+      Report(input + ": a program, not a source");
+      return 1;
+    }
     std::vector<uint8_t> image;
     std::vector<std::string> messages;
     if (!CompileSource(input, source, image, messages)) {
@@ -326,6 +337,10 @@ int RunCommand(int argc, char** argv) {
     std::string reader;
     if (!ReadFile(readerPath, reader, error)) {
       Report("the reader program: " + error);
+      return 1;
+    }
+    if (!LooksLikeProgram(reader)) {
+      Report("the reader program: " + readerPath + " is not a program");
       return 1;
     }
     std::vector<uint8_t> program = PackProgram(std::vector<uint8_t>(reader.begin(), reader.end()), image);

@@ -52,7 +52,11 @@ struct SavedAction {
   int Number;
   struct sigaction Action;
 };
-SavedAction Saved[] = {{SIGTERM, {}}, {SIGHUP, {}}, {SIGINT, {}}, {SIGQUIT, {}}, {SIGWINCH, {}}, {SIGTSTP, {}}};
+// The ending signals include the faults, so that even a crash gives the
+// terminal back.
+SavedAction Saved[] = {{SIGTERM, {}}, {SIGHUP, {}},  {SIGINT, {}},  {SIGQUIT, {}}, {SIGWINCH, {}},
+                       {SIGTSTP, {}}, {SIGABRT, {}}, {SIGSEGV, {}}, {SIGBUS, {}},  {SIGFPE, {}},
+                       {SIGILL, {}}};
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -78,8 +82,17 @@ void OnEndSignal(int number) {
     if (Sig.ChildRuns && (number == SIGINT || number == SIGQUIT)) return;
     RestoreTerminalNow();
   }
-  signal(number, SIG_DFL);
-  raise(number);  // delivered with the default action once the handler returns
+  // The action found at start (the default, or a debugging tool's handler)
+  // takes the signal once this handler returns.
+  bool restored = false;
+  for (const SavedAction& s : Saved) {
+    if (s.Number == number) {
+      sigaction(number, &s.Action, nullptr);
+      restored = true;
+    }
+  }
+  if (!restored) signal(number, SIG_DFL);
+  raise(number);
 }
 
 void OnResize(int) { Sig.Resized = 1; }
@@ -240,9 +253,19 @@ class TerminalDisplay final : public Display {
 
   void Shutdown() override {
     if (ended_) return;
-    ended_ = true;
     bool childRuns = Sig.ChildRuns;
+    // The last screen (cleared, or with a parting message) is what stays on
+    // a terminal without an alternate screen.
+    closing_ = true;
+    if (!childRuns) Present(CurrentView());
+    ended_ = true;
     Sig.ChildRuns = 0;
+    const VideoView view = CurrentView();
+    const bool alternate = exit_ca_mode != nullptr && exit_ca_mode != reinterpret_cast<const char*>(-1) &&
+                           *exit_ca_mode != '\0';
+    std::string cursorBack;
+    if (!alternate && cursor_address && view.TextMode)
+      cursorBack = Terminfo(tiparm(cursor_address, view.CursorRow, view.CursorColumn));
     if (childRuns) {
       WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength);
     } else {
@@ -253,7 +276,12 @@ class TerminalDisplay final : public Display {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
     delscreen(screen_);
     for (const SavedAction& s : Saved) sigaction(s.Number, &s.Action, nullptr);
-    PrintLastWords(CurrentView());
+    if (alternate || childRuns)
+      PrintLastWords(view);
+    else
+      // The screen stays as shown; the shell goes on where the program's
+      // cursor was (endwin leaves it on the last row).
+      WriteAll(STDOUT_FILENO, cursorBack.data(), cursorBack.size());
   }
 
  private:
@@ -353,7 +381,7 @@ class TerminalDisplay final : public Display {
       shownRows_ = view.Rows;
       shownBlink_ = view.Blink;
       shownMono_ = mono;
-      if (small) DrawNotice(view.Rows);
+      if (small && !closing_) DrawNotice(view.Rows);
     }
     int rowAt = view.CursorRow, columnAt = view.CursorColumn;
     bool show = view.CursorVisible && rowAt >= 0 && rowAt < rows && columnAt >= 0 && columnAt < width &&
@@ -396,6 +424,7 @@ class TerminalDisplay final : public Display {
   int cursorShown_ = -1;
   int afterChild_ = 0;  // 1: next change sent as a difference; 2: then all
   bool ended_ = false;
+  bool closing_ = false;  // the last screen goes out without the size notice
   KeyDecoder decoder_;
   Clock::time_point escSince_{};
 };
