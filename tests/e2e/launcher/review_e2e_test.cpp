@@ -65,10 +65,8 @@ TEST_F(RunInTerminal, CtrlCInTheChildEndsOnlyTheChild) {
 
 // After a child the terminal holds what the child left; the reader's next
 // screen must replace all of it, cell by cell, where it is not the pause
-// prompt drawn over the child's output.  Both fail on the terminal back end
-// as it stands (it takes the first screen after a child for a difference,
-// and loses track of its cursor); enable them with its fix.
-TEST_F(RunInTerminal, DISABLED_TheErrorScreenShowsOnlyItsMessage) {
+// prompt drawn over the child's output.
+TEST_F(RunInTerminal, TheErrorScreenShowsOnlyItsMessage) {
   std::string img = Issue("Intro\n[X:nosuchprog]Missing\n");
   TmuxSession t(Reader(), 80, 25, {"READER_ISSUE=" + img}, Dir);
   ASSERT_TRUE(t.WaitFor("Missing"));
@@ -83,7 +81,7 @@ TEST_F(RunInTerminal, DISABLED_TheErrorScreenShowsOnlyItsMessage) {
   }
 }
 
-TEST_F(RunInTerminal, DISABLED_WithoutThePauseTheViewerComesBackWhole) {
+TEST_F(RunInTerminal, WithoutThePauseTheViewerComesBackWhole) {
   std::string img = Issue("Intro\n[X -P:linedemo]Demo\nAfter\n");
   TmuxSession t(Reader(), 80, 25, {"READER_ISSUE=" + img}, Dir);
   ASSERT_TRUE(t.WaitFor("After"));
