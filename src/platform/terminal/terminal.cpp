@@ -257,6 +257,11 @@ class TerminalDisplay final : public Display {
     // The last screen (cleared, or with a parting message) is what stays on
     // a terminal without an alternate screen.
     closing_ = true;
+    // What the program wrote after the screen last went out are its last
+    // words; the final update below makes them part of what was sent.
+    std::vector<uint8_t> sentBefore;
+    const VideoView atEnd = CurrentView();
+    if (!childRuns && shownValid_ && atEnd.Rows == shownRows_) sentBefore.assign(shown_, shown_ + kScreenBytes);
     if (!childRuns) Present(CurrentView());
     ended_ = true;
     Sig.ChildRuns = 0;
@@ -277,7 +282,7 @@ class TerminalDisplay final : public Display {
     delscreen(screen_);
     for (const SavedAction& s : Saved) sigaction(s.Number, &s.Action, nullptr);
     if (alternate || childRuns)
-      PrintLastWords(view);
+      PrintLastWords(view, sentBefore.empty() ? nullptr : sentBefore.data());
     else
       // The screen stays as shown; the shell goes on where the program's
       // cursor was (endwin leaves it on the last row).
@@ -286,18 +291,29 @@ class TerminalDisplay final : public Display {
 
  private:
   // What the program wrote as it ended (a message, the ^C of Ctrl+Break)
-  // must stay readable: the screen's text up to the cursor, blank rows left
-  // out.  A normal end clears the screen with the cursor at the top left.
-  static void PrintLastWords(const VideoView& view) {
+  // must stay readable once the alternate screen is gone: the text of the
+  // cells written after the last update (all of them if none went out in
+  // this mode), row by row up to the cursor, blank rows left out, so that no
+  // leftovers of the viewer come with it.  A normal end clears the screen
+  // with the cursor at the top left and leaves nothing.
+  static void PrintLastWords(const VideoView& view, const uint8_t* shown) {
     if (!view.TextMode || view.Cells == nullptr) return;
     std::string out;
     for (int r = 0; r <= view.CursorRow && r < view.Rows; ++r) {
       int end = r < view.CursorRow ? kScreenColumns : view.CursorColumn;
+      if (end > kScreenColumns) end = kScreenColumns;
+      const uint8_t* row = view.Cells + r * kScreenColumns * 2;
+      int first = 0, last = end;
+      if (shown != nullptr) {
+        const uint8_t* old = shown + r * kScreenColumns * 2;
+        while (first < end && std::memcmp(row + 2 * first, old + 2 * first, 2) == 0) ++first;
+        while (last > first && std::memcmp(row + 2 * (last - 1), old + 2 * (last - 1), 2) == 0) --last;
+      }
       std::string line;
       size_t kept = 0;
-      for (int c = 0; c < end && c < kScreenColumns; ++c) {
+      for (int c = first; c < last; ++c) {
         char buf[4];
-        char32_t g = terminal::ScreenGlyph(view.Cells[(r * kScreenColumns + c) * 2]);
+        char32_t g = terminal::ScreenGlyph(row[2 * c]);
         line.append(buf, terminal::EncodeUtf8(g, buf));
         if (g != U' ') kept = line.size();
       }

@@ -94,6 +94,22 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
   EXPECT_EQ(v.Capture().find("needs 80 x 25"), std::string::npos) << v.Capture();
 }
 
+// Ctrl+C: once the alternate screen is gone, the "^C" stays, and nothing of
+// the viewer's rows comes with it.
+TEST_F(ReaderEnds, CtrlCLeavesOnlyItsCaretC) {
+  auto s = Start("tmux-256color");
+  TmuxSession& t = *s;
+  ASSERT_TRUE(t.WaitFor("L023"));
+  t.SendKeys("C-c");
+  EXPECT_EQ(t.WaitExit(), 255);
+  t.WaitQuiet(100);
+  std::vector<std::string> lines = t.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "^C") << t.Capture();
+  EXPECT_EQ(t.Capture().find("Ends Issue"), std::string::npos) << t.Capture();
+  EXPECT_TRUE(Sane(t));
+}
+
 // A terminal that cannot place the cursor is refused at once with a reason.
 TEST_F(ReaderEnds, ATerminalWithoutCursorAddressingIsRefused) {
   auto s = Start("dumb");
