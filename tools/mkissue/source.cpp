@@ -101,6 +101,7 @@ class Parser {
   void Error(int column, std::string message) { ErrorAt(lineNo_, column, std::move(message)); }
   void ErrorAt(int line, int column, std::string message) {
     if (out_.Errors.size() < kMaxErrors) out_.Errors.push_back({line, column, std::move(message)});
+    else ++unlisted_;
   }
   void Directive(std::string_view line);
   void TextLine(std::string_view body, int firstColumn);
@@ -121,6 +122,7 @@ class Parser {
   std::vector<int> literalColumn_;
   int titleSeen_ = 0, styleSeen_ = 0, schemeSeen_ = 0, marginSeen_ = 0, outputSeen_ = 0,
       phrasesSeen_ = 0;
+  size_t unlisted_ = 0;     // faults beyond the first kMaxErrors
   int pendingSection_ = 0;  // source line of an @section still waiting for its first line
 };
 
@@ -602,6 +604,8 @@ ParseResult Parser::Parse(std::string_view source) {
     // A first byte 1 would be taken for the literal marker: behind a marker it is a character.
     if (forceLiteral_[n] || high || (!line.Text.empty() && line.Text[0] == 1)) line.Kind = LineKind::Literal;
   }
+  if (unlisted_)
+    out_.Errors.push_back({0, 0, "and " + std::to_string(unlisted_) + " more faults, not listed"});
   return std::move(out_);
 }
 

@@ -72,6 +72,18 @@ TEST(ReviewSource, ATabInAPictureIsNamed) {
   EXPECT_EQ(Compile("@picture cells\n07:a\t07:b\n@end\n", image), std::vector<std::string>{});
 }
 
+// Past the first fifty faults the rest are counted, so that a clean list is
+// not taken for the whole story.
+TEST(ReviewSource, FaultsBeyondTheListAreCounted) {
+  std::string source;
+  for (int i = 0; i < 60; ++i) source += "a~\n";
+  std::vector<uint8_t> image;
+  std::vector<std::string> messages = Compile(source, image);
+  ASSERT_EQ(messages.size(), 51u);
+  EXPECT_EQ(messages[49].substr(0, 10), "t.txt:50:2");
+  EXPECT_EQ(messages[50], "mkissue: t.txt: and 10 more faults, not listed");
+}
+
 struct Result {
   int Code;
   std::string Err;
