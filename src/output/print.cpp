@@ -158,6 +158,14 @@ bool ReadNumber(platform::TextRef text, int& value) {
   return true;
 }
 
+// The page length as the prompt offers it: a refused answer may be negative.
+platform::String255 PageLengthText(int16_t n) {
+  platform::String255 text;
+  if (n < 0) text.Append("-");
+  text.Append(reader::IntToText(uint16_t(n < 0 ? -int(n) : n), 1));
+  return text;
+}
+
 // The range and the page length.  False when the user pressed Esc.
 bool AskSettings() {
   OutputState& o = *Output;
@@ -165,7 +173,7 @@ bool AskSettings() {
     ChooseOutputRange();
     if (console::Keyboard->PromptEndKey == kEsc) return false;
     platform::String255 answer =
-        console::PromptForText("Printing page length: ", reader::IntToText(uint16_t(o.PageLength), 1));
+        console::PromptForText("Printing page length: ", PageLengthText(o.PageLength));
     answer.Cut(8);
     if (console::Keyboard->PromptEndKey == kEsc) return false;
     int n;

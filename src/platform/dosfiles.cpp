@@ -233,6 +233,8 @@ class HostDosFiles : public DosFiles {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return NotFound(path);
     if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnly(st))) return kAccessDenied;
+    // A device or pipe is no file of ours: DOS cannot delete NUL either.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return kAccessDenied;
     if (unlink(path.c_str()) != 0) return DosError(errno);
     return kOk;
   }
