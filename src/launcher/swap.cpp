@@ -42,7 +42,7 @@ struct ResidentVars {
   uint8_t CommandTail[128];
   // As long as a plain start takes: host folders run deeper than a DOS
   // path, and a program must not fail only because it is swapped for.
-  char ProgramPath[80];
+  char ProgramPath[256];
   uint8_t Fcb1[16];
   uint8_t Fcb2[16];
   platform::ExecParamBlock ParamBlock;
@@ -238,7 +238,7 @@ uint16_t ExecWithSwap(TextRef programPath, TextRef commandLine) {
     return r.Result;
   }
 
-  int n = r.ProgramPathLength < 79 ? r.ProgramPathLength : 79;
+  int n = r.ProgramPathLength < 255 ? r.ProgramPathLength : 255;
   std::memcpy(r.ProgramPath, r.ProgramPathText, size_t(n));
   r.ProgramPath[n] = '\0';
   BuildCommandTail(TextRef(r.CommandLineText, r.CommandLineLength), r.CommandTail);
