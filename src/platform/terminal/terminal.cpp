@@ -254,15 +254,15 @@ class TerminalDisplay final : public Display {
   void Shutdown() override {
     if (ended_) return;
     bool childRuns = Sig.ChildRuns;
-    // The last screen (cleared, or with a parting message) is what stays on
-    // a terminal without an alternate screen.
     closing_ = true;
     // What the program wrote after the screen last went out are its last
     // words; the final update below makes them part of what was sent.
     std::vector<uint8_t> sentBefore;
     const VideoView atEnd = CurrentView();
     if (!childRuns && shownValid_ && atEnd.Rows == shownRows_) sentBefore.assign(shown_, shown_ + kScreenBytes);
-    if (!childRuns) Present(CurrentView());
+    // The last screen (cleared, or with a parting message) is what stays on
+    // a terminal without an alternate screen.
+    if (!childRuns) Present(atEnd);
     ended_ = true;
     Sig.ChildRuns = 0;
     const VideoView view = CurrentView();
