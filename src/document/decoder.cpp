@@ -162,8 +162,8 @@ platform::String255 LineText(uint16_t line, bool keepAll) {
   // While a whole phrase entry fits, every byte takes the same steps, so
   // that mixed characters and phrases cost no mispredicted branches: the
   // entry its code would select is copied, then the byte itself put over it
-  // unless it is a phrase code.
-  while (q < end && n <= 255 - sizeof phrases->Chars) {
+  // unless it is a phrase code.  A tab's eight blanks are the widest item.
+  while (q < end && n <= 255 - 8) {
     uint8_t b = *q++;
     if (LineStops.Has(b)) {
       if (b == 13) {

@@ -24,7 +24,7 @@ bool Exists(TextRef name) {
 
 }  // namespace
 
-String80 SearchPath(TextRef name, TextRef directories) {
+String255 SearchPath(TextRef name, TextRef directories) {
   platform::DosFiles& dos = platform::Dos();
   auto isFile = [&](TextRef candidate) {
     uint8_t attr = 0;
@@ -32,7 +32,7 @@ String80 SearchPath(TextRef name, TextRef directories) {
            (attr & (platform::kAttrDirectory | platform::kAttrVolume)) == 0;
   };
   if (name.Len == 0) return {};
-  if (isFile(name)) return String80(name.View());
+  if (isFile(name)) return String255(name.View());
   std::string_view list = directories.View();
   size_t from = 0;
   while (from < list.size()) {
@@ -41,15 +41,18 @@ String80 SearchPath(TextRef name, TextRef directories) {
     std::string_view dir = list.substr(from, semi - from);
     from = semi + 1;
     if (dir.empty()) continue;
+    // A name that does not fit whole is not looked for: cut short, it could
+    // name another file.
+    if (dir.size() + 1 + size_t(name.Len) > 255) continue;
     String255 candidate(dir);
     if (dir.back() != ':' && dir.back() != '\\') candidate.Append('\\');
     candidate.Append(name.View());
-    if (isFile(candidate)) return String80(candidate.View());
+    if (isFile(candidate)) return String255(candidate.View());
   }
   return {};
 }
 
-String80 FullPath(TextRef name) {
+String255 FullPath(TextRef name) {
   platform::DosFiles& dos = platform::Dos();
   std::string_view text = name.View();
   uint8_t letter;
@@ -83,7 +86,7 @@ String80 FullPath(TextRef name) {
     }
     if (count < 64) parts[count++] = part;
   }
-  String80 out;
+  String255 out;
   out.Append(letter);
   out.Append(":\\");
   for (int i = 0; i < count; ++i) {
@@ -169,8 +172,8 @@ void ChooseSwapFileName(TextRef swapDirectory) {
 
 void ExecPlain(TextRef programPath, TextRef commandLine) {
   platform::DosProcess& proc = platform::Process();
-  char path[80];
-  int n = programPath.Len < 79 ? programPath.Len : 79;
+  char path[256];
+  int n = programPath.Len;
   std::memcpy(path, programPath.Data, size_t(n));
   path[n] = '\0';
   uint8_t tail[128], fcb1[16], fcb2[16];
@@ -190,7 +193,7 @@ void ExecSwapped(TextRef programName, TextRef parameters, bool noSwap) {
 
   if (!path.Empty() && !Exists(path)) {
     String255 dirs = platform::Process().EnvironmentValue("PATH");
-    String80 found = SearchPath(path, dirs);
+    String255 found = SearchPath(path, dirs);
     if (found.Empty() && noDot) {
       String255 withExt(path);
       withExt.Append(".com");

@@ -65,8 +65,8 @@ void ExecPlain(TextRef programPath, TextRef commandLine);
 bool IsFixedDisk();
 bool IsStaleSwapFile(uint32_t packedDateTime);  // date << 16 | time
 // The pieces of ExecSwapped, for its tests.
-String80 SearchPath(TextRef name, TextRef directories);
-String80 FullPath(TextRef name);
+String255 SearchPath(TextRef name, TextRef directories);
+String255 FullPath(TextRef name);
 String80 CurrentDirectoryText();
 bool ChangeDriveAndDirectory(TextRef path);
 String80 ChooseSwapDirectory();

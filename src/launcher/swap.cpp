@@ -40,7 +40,9 @@ struct ResidentVars {
   int CommandLineLength;
   uint16_t SavedBlockSize;
   uint8_t CommandTail[128];
-  char ProgramPath[64];
+  // As long as a plain start takes: host folders run deeper than a DOS
+  // path, and a program must not fail only because it is swapped for.
+  char ProgramPath[256];
   uint8_t Fcb1[16];
   uint8_t Fcb2[16];
   platform::ExecParamBlock ParamBlock;
@@ -236,7 +238,7 @@ uint16_t ExecWithSwap(TextRef programPath, TextRef commandLine) {
     return r.Result;
   }
 
-  int n = r.ProgramPathLength < 63 ? r.ProgramPathLength : 63;
+  int n = r.ProgramPathLength < 255 ? r.ProgramPathLength : 255;
   std::memcpy(r.ProgramPath, r.ProgramPathText, size_t(n));
   r.ProgramPath[n] = '\0';
   BuildCommandTail(TextRef(r.CommandLineText, r.CommandLineLength), r.CommandTail);

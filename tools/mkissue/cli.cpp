@@ -135,17 +135,24 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size, mod
 
 void Report(const std::string& message) { std::fprintf(stderr, "mkissue: %s\n", message.c_str()); }
 
-// An image file, by its size and its chunk count byte (a source never
-// begins with a control byte).
-bool LooksLikeImage(const std::string& data) {
-  return data.size() == document::kImageSize && uint8_t(data[0]) == 2;
-}
+// An image file, by its chunk count byte: a source cannot begin with byte
+// 2, which is no character of a source.  The size is checked later, so that
+// a cut or lengthened image is reported as one and not as a bad source.
+bool LooksLikeImage(const std::string& data) { return !data.empty() && uint8_t(data[0]) == 2; }
+
+// A program file (the reader, packed or not) given where a source or an
+// image belongs.
+bool LooksLikeProgram(std::string_view data) { return data.starts_with("\x7F" "ELF"); }
 
 // The image an input names: the file itself, or the image its source builds.
 bool LoadImage(const std::string& path, bool sourceAllowed, std::vector<uint8_t>& image) {
   std::string data, error;
   if (!ReadFile(path, data, error)) {
     Report(error);
+    return false;
+  }
+  if (LooksLikeProgram(data)) {
+    Report(path + ": a program, not a source or an image");
     return false;
   }
   if (LooksLikeImage(data) || !sourceAllowed) {
@@ -187,6 +194,12 @@ std::string SelfDirectory() {
   std::string self(buf, size_t(n));
   size_t slash = self.rfind('/');
   return slash == std::string::npos ? "." : self.substr(0, slash);
+}
+
+// Whether two names are one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -295,6 +308,12 @@ int RunCommand(int argc, char** argv) {
   if (!a.Reader.empty() && a.Command != "pack") return Usage("--reader is for pack");
   const std::string& input = a.Inputs[0];
   std::string error;
+  // Writing over the input would lose it: a source's comments and layout
+  // do not come back from its image.
+  if (needsOutput && SameFile(input, a.Output)) {
+    Report(a.Output + ": the output would replace the input " + input);
+    return 1;
+  }
 
   if (a.Command == "build") {
     std::string source;
@@ -304,6 +323,10 @@ int RunCommand(int argc, char** argv) {
     }
     if (LooksLikeImage(source)) {
       Report(input + ": an image, not a source (unpack makes a source of it)");
+      return 1;
+    }
+    if (LooksLikeProgram(source)) {
+      Report(input + ": a program, not a source");
       return 1;
     }
     std::vector<uint8_t> image;
@@ -326,6 +349,10 @@ int RunCommand(int argc, char** argv) {
     std::string reader;
     if (!ReadFile(readerPath, reader, error)) {
       Report("the reader program: " + error);
+      return 1;
+    }
+    if (!LooksLikeProgram(reader)) {
+      Report("the reader program: " + readerPath + " is not a program");
       return 1;
     }
     std::vector<uint8_t> program = PackProgram(std::vector<uint8_t>(reader.begin(), reader.end()), image);

@@ -11,6 +11,7 @@ namespace mkissue {
 namespace {
 
 constexpr size_t kMaxErrors = 50;
+constexpr const char* kEmptySection = "a section needs at least one line after it";
 
 // Bytes with a meaning of their own inside a text line.
 const char* ControlMeaning(uint8_t b) {
@@ -32,6 +33,15 @@ std::string CodePointName(int32_t cp) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", unsigned(cp));
   return buf;
+}
+
+// A directive's word without the blanks an editor may leave around it, as
+// numbers are read.
+std::string_view Keyword(std::string_view arg) {
+  size_t a = 0, b = arg.size();
+  while (a < b && (arg[a] == ' ' || arg[a] == '\t')) ++a;
+  while (b > a && (arg[b - 1] == ' ' || arg[b - 1] == '\t')) --b;
+  return arg.substr(a, b - a);
 }
 
 int HexDigit(int32_t c) {
@@ -88,8 +98,10 @@ class Parser {
   ParseResult Parse(std::string_view source);
 
  private:
-  void Error(int column, std::string message) {
-    if (out_.Errors.size() < kMaxErrors) out_.Errors.push_back({lineNo_, column, std::move(message)});
+  void Error(int column, std::string message) { ErrorAt(lineNo_, column, std::move(message)); }
+  void ErrorAt(int line, int column, std::string message) {
+    if (out_.Errors.size() < kMaxErrors) out_.Errors.push_back({line, column, std::move(message)});
+    else ++unlisted_;
   }
   void Directive(std::string_view line);
   void TextLine(std::string_view body, int firstColumn);
@@ -110,6 +122,7 @@ class Parser {
   std::vector<int> literalColumn_;
   int titleSeen_ = 0, styleSeen_ = 0, schemeSeen_ = 0, marginSeen_ = 0, outputSeen_ = 0,
       phrasesSeen_ = 0;
+  size_t unlisted_ = 0;     // faults beyond the first kMaxErrors
   int pendingSection_ = 0;  // source line of an @section still waiting for its first line
 };
 
@@ -210,7 +223,7 @@ void Parser::Directive(std::string_view line) {
   // Columns are counted in characters; the directive name is ASCII.
   int argColumn = int(sp == std::string_view::npos ? line.size() : sp) + 2;
 
-  if (name == "#") return;
+  if (name.starts_with('#')) return;  // a comment, with or without a blank after the #
   if (mode_ != PictureMode::None) {
     if (name == "end") {
       mode_ = PictureMode::None;
@@ -245,6 +258,11 @@ void Parser::Directive(std::string_view line) {
       Error(1, "more than 56 sections");
       return;
     }
+    // Two sections may not begin at one line: the reader's section starts rise.
+    if (pendingSection_) {
+      ErrorAt(pendingSection_, 1, kEmptySection);
+      pendingSection_ = 0;
+    }
     if (auto t = HeaderText(arg, argColumn, 40, "a section name")) {
       issue_.Sections.push_back({*t, int(issue_.Lines.size()) + 1, lineNo_});
       pendingSection_ = lineNo_;
@@ -260,6 +278,7 @@ void Parser::Directive(std::string_view line) {
       if (auto n = Number(arg, argColumn, 0, 80, "the margin")) issue_.Margin = *n;
   } else if (name == "output") {
     if (!Once(outputSeen_, "output", 1)) return;
+    arg = Keyword(arg);
     if (arg == "none") issue_.Output = kOutputNone;
     else if (arg == "print") issue_.Output = kOutputPrint;
     else if (arg == "file") issue_.Output = kOutputFile;
@@ -267,10 +286,12 @@ void Parser::Directive(std::string_view line) {
     else Error(argColumn, "@output takes none, print, file or both");
   } else if (name == "phrases") {
     if (!Once(phrasesSeen_, "phrases", 1)) return;
+    arg = Keyword(arg);
     if (arg == "on") issue_.PhraseCoding = true;
     else if (arg == "off") issue_.PhraseCoding = false;
     else Error(argColumn, "@phrases takes on or off");
   } else if (name == "picture") {
+    arg = Keyword(arg);
     if (arg == "ansi") mode_ = PictureMode::Ansi;
     else if (arg == "cells") mode_ = PictureMode::Cells;
     else if (arg == "plain") mode_ = PictureMode::Plain;
@@ -399,6 +420,10 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
     int32_t cp = c.Cp[i];
     if (cp < 0) {
       bad(i, "not UTF-8");
+      return -1;
+    }
+    if (cp == '\t') {
+      bad(i, "a tab cannot stand in a picture line: write blanks (or \u25CB for byte 9)");
       return -1;
     }
     int b = Cp437FromUnicode(char32_t(cp));
@@ -554,10 +579,7 @@ ParseResult Parser::Parse(std::string_view source) {
     lineNo_ = pictureStart_;
     Error(1, "@picture without @end");
   }
-  if (pendingSection_) {
-    lineNo_ = pendingSection_;
-    Error(1, "a section needs at least one line after it");
-  }
+  if (pendingSection_) ErrorAt(pendingSection_, 1, kEmptySection);
   if (issue_.Lines.empty() && out_.Errors.empty()) {
     lineNo_ = 0;
     Error(0, "the issue has no lines");
@@ -582,6 +604,8 @@ ParseResult Parser::Parse(std::string_view source) {
     // A first byte 1 would be taken for the literal marker: behind a marker it is a character.
     if (forceLiteral_[n] || high || (!line.Text.empty() && line.Text[0] == 1)) line.Kind = LineKind::Literal;
   }
+  if (unlisted_)
+    out_.Errors.push_back({0, 0, "and " + std::to_string(unlisted_) + " more faults, not listed"});
   return std::move(out_);
 }
 

@@ -52,7 +52,11 @@ struct SavedAction {
   int Number;
   struct sigaction Action;
 };
-SavedAction Saved[] = {{SIGTERM, {}}, {SIGHUP, {}}, {SIGINT, {}}, {SIGQUIT, {}}, {SIGWINCH, {}}, {SIGTSTP, {}}};
+// The ending signals include the faults, so that even a crash gives the
+// terminal back.
+SavedAction Saved[] = {{SIGTERM, {}}, {SIGHUP, {}},  {SIGINT, {}},  {SIGQUIT, {}}, {SIGWINCH, {}},
+                       {SIGTSTP, {}}, {SIGABRT, {}}, {SIGSEGV, {}}, {SIGBUS, {}},  {SIGFPE, {}},
+                       {SIGILL, {}}};
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -78,8 +82,17 @@ void OnEndSignal(int number) {
     if (Sig.ChildRuns && (number == SIGINT || number == SIGQUIT)) return;
     RestoreTerminalNow();
   }
-  signal(number, SIG_DFL);
-  raise(number);  // delivered with the default action once the handler returns
+  // The action found at start (the default, or a debugging tool's handler)
+  // takes the signal once this handler returns.
+  bool restored = false;
+  for (const SavedAction& s : Saved) {
+    if (s.Number == number) {
+      sigaction(number, &s.Action, nullptr);
+      restored = true;
+    }
+  }
+  if (!restored) signal(number, SIG_DFL);
+  raise(number);
 }
 
 void OnResize(int) { Sig.Resized = 1; }
@@ -240,9 +253,24 @@ class TerminalDisplay final : public Display {
 
   void Shutdown() override {
     if (ended_) return;
-    ended_ = true;
     bool childRuns = Sig.ChildRuns;
+    closing_ = true;
+    // What the program wrote after the screen last went out are its last
+    // words; the final update below makes them part of what was sent.
+    std::vector<uint8_t> sentBefore;
+    const VideoView atEnd = CurrentView();
+    if (!childRuns && shownValid_ && atEnd.Rows == shownRows_) sentBefore.assign(shown_, shown_ + kScreenBytes);
+    // The last screen (cleared, or with a parting message) is what stays on
+    // a terminal without an alternate screen.
+    if (!childRuns) Present(atEnd);
+    ended_ = true;
     Sig.ChildRuns = 0;
+    const VideoView view = CurrentView();
+    const bool alternate = exit_ca_mode != nullptr && exit_ca_mode != reinterpret_cast<const char*>(-1) &&
+                           *exit_ca_mode != '\0';
+    std::string cursorBack;
+    if (!alternate && cursor_address && view.TextMode)
+      cursorBack = Terminfo(tiparm(cursor_address, view.CursorRow, view.CursorColumn));
     if (childRuns) {
       WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength);
     } else {
@@ -253,23 +281,39 @@ class TerminalDisplay final : public Display {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
     delscreen(screen_);
     for (const SavedAction& s : Saved) sigaction(s.Number, &s.Action, nullptr);
-    PrintLastWords(CurrentView());
+    if (alternate || childRuns)
+      PrintLastWords(view, sentBefore.empty() ? nullptr : sentBefore.data());
+    else
+      // The screen stays as shown; the shell goes on where the program's
+      // cursor was (endwin leaves it on the last row).
+      WriteAll(STDOUT_FILENO, cursorBack.data(), cursorBack.size());
   }
 
  private:
   // What the program wrote as it ended (a message, the ^C of Ctrl+Break)
-  // must stay readable: the screen's text up to the cursor, blank rows left
-  // out.  A normal end clears the screen with the cursor at the top left.
-  static void PrintLastWords(const VideoView& view) {
+  // must stay readable once the alternate screen is gone: the text of the
+  // cells written after the last update (all of them if none went out in
+  // this mode), row by row up to the cursor, blank rows left out, so that no
+  // leftovers of the viewer come with it.  A normal end clears the screen
+  // with the cursor at the top left and leaves nothing.
+  static void PrintLastWords(const VideoView& view, const uint8_t* shown) {
     if (!view.TextMode || view.Cells == nullptr) return;
     std::string out;
     for (int r = 0; r <= view.CursorRow && r < view.Rows; ++r) {
       int end = r < view.CursorRow ? kScreenColumns : view.CursorColumn;
+      if (end > kScreenColumns) end = kScreenColumns;
+      const uint8_t* row = view.Cells + r * kScreenColumns * 2;
+      int first = 0, last = end;
+      if (shown != nullptr) {
+        const uint8_t* old = shown + r * kScreenColumns * 2;
+        while (first < end && std::memcmp(row + 2 * first, old + 2 * first, 2) == 0) ++first;
+        while (last > first && std::memcmp(row + 2 * (last - 1), old + 2 * (last - 1), 2) == 0) --last;
+      }
       std::string line;
       size_t kept = 0;
-      for (int c = 0; c < end && c < kScreenColumns; ++c) {
+      for (int c = first; c < last; ++c) {
         char buf[4];
-        char32_t g = terminal::ScreenGlyph(view.Cells[(r * kScreenColumns + c) * 2]);
+        char32_t g = terminal::ScreenGlyph(row[2 * c]);
         line.append(buf, terminal::EncodeUtf8(g, buf));
         if (g != U' ') kept = line.size();
       }
@@ -327,6 +371,12 @@ class TerminalDisplay final : public Display {
     if (rewrite && shownValid_ && view.Rows < shownRows_) werase(stdscr);
     bool changed = rewrite;
     if (!rewrite) changed = std::memcmp(shown_, view.Cells, size_t(view.Rows) * kScreenColumns * 2) != 0;
+    if (afterChild_ == 1 && changed && (rewrite || ChangedRows(view) * 2 > view.Rows)) {
+      // Not a message over the child's output but a screen of the
+      // program's own (it set its display up again, or drew most rows):
+      // the cells it left blank would still show the child's words.
+      afterChild_ = 2;
+    }
     if (afterChild_ == 2 && changed) {
       // The program draws again: the terminal's contents since the child
       // are unknown, so everything is sent.
@@ -353,7 +403,7 @@ class TerminalDisplay final : public Display {
       shownRows_ = view.Rows;
       shownBlink_ = view.Blink;
       shownMono_ = mono;
-      if (small) DrawNotice(view.Rows);
+      if (small && !closing_) DrawNotice(view.Rows);
     }
     int rowAt = view.CursorRow, columnAt = view.CursorColumn;
     bool show = view.CursorVisible && rowAt >= 0 && rowAt < rows && columnAt >= 0 && columnAt < width &&
@@ -370,6 +420,16 @@ class TerminalDisplay final : public Display {
       curs_set(1);
       cursorShown_ = 1;
     }
+  }
+
+  // Rows of the view that differ from what was shown last.
+  int ChangedRows(const VideoView& view) const {
+    if (!shownValid_ || view.Rows != shownRows_) return view.Rows;
+    int count = 0;
+    for (int r = 0; r < view.Rows; ++r)
+      if (std::memcmp(shown_ + r * kScreenColumns * 2, view.Cells + r * kScreenColumns * 2, kScreenColumns * 2) != 0)
+        ++count;
+    return count;
   }
 
   // A terminal smaller than the screen shows the part that fits and says
@@ -396,6 +456,7 @@ class TerminalDisplay final : public Display {
   int cursorShown_ = -1;
   int afterChild_ = 0;  // 1: next change sent as a difference; 2: then all
   bool ended_ = false;
+  bool closing_ = false;  // the last screen goes out without the size notice
   KeyDecoder decoder_;
   Clock::time_point escSince_{};
 };
@@ -465,6 +526,12 @@ void StartTerminalVideo() {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) StartFailed("unknown terminal type (check TERM)");
   set_term(screen);
+  if (cursor_address == nullptr) {
+    // A terminal that cannot place the cursor would show nothing usable.
+    endwin();
+    delscreen(screen);
+    StartFailed("the terminal cannot place the cursor (check TERM)");
+  }
   raw();
   noecho();
   nonl();

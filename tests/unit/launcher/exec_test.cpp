@@ -154,10 +154,22 @@ TEST_F(Executor, PlainStarts) {
   }
 }
 
-TEST_F(Executor, PlainStartCutsThePathTo79) {
+TEST_F(Executor, PlainStartTakesTheWholePath) {
+  // Host folders run deeper than DOS paths; a program must not fail to start
+  // because its path was cut.
   std::string longName = "C:\\" + std::string(90, 'A');
   launcher::ExecPlain(fakes::Ref(longName), "");
-  EXPECT_EQ(Started(), longName.substr(0, 79));
+  EXPECT_EQ(Started(), longName);
+}
+
+TEST_F(Executor, APathDirectoryTooLongForTheNameIsNotSearched) {
+  // The name cut short to fit would be another file: C:\<250 x B>\CH.
+  std::string dir = "C:\\" + std::string(249, 'B');
+  Dos.AddDir(dir.c_str());
+  Dos.AddFile((dir + "\\CH").c_str());
+  EXPECT_TRUE(launcher::SearchPath(fakes::Ref("CHILD"), fakes::Ref(dir)).Empty());
+  EXPECT_EQ(std::string(launcher::SearchPath(fakes::Ref("CH"), fakes::Ref(dir)).View()),
+            dir + "\\CH");
 }
 
 TEST_F(Executor, SwapFilePlacement) {
