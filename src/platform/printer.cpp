@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -93,8 +95,7 @@ bool OpenDestination() {
       // A FIFO nobody reads would block the open: not ready instead.
       int fd = open(Lpt1.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
       if (fd < 0) return false;
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      Lpt1.fd = fd;
+      Lpt1.fd = fd;  // kept non-blocking: see PrinterWrite
       return true;
     }
     case Kind::Command: {
@@ -132,6 +133,7 @@ bool OpenDestination() {
       }
       Lpt1.child = pid;
       Lpt1.fd = pipeFds[1];
+      fcntl(Lpt1.fd, F_SETFL, fcntl(Lpt1.fd, F_GETFL) | O_NONBLOCK);
       return true;
     }
   }
@@ -157,6 +159,15 @@ ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   errno = err;
   return n;
+}
+
+// Esc (or Ctrl+Break) at the head of the key buffer: the user gives up on
+// a printer that takes nothing.  The key stays for the print to see.
+bool UserGivesUp() {
+  Regs r;
+  r.ax = 0x0100;
+  Int16(r);
+  return !r.zf && (r.al() == 27 || r.ax == 0);
 }
 
 }  // namespace
@@ -220,6 +231,14 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
   const char* p = static_cast<const char*>(bytes);
   while (done < count) {
     ssize_t n = WriteQuietly(Lpt1.fd, p + done, size_t(count - done));
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A command or device that is not reading: wait for it, but not past
+      // the user's Esc, which the print acts on at its next line.
+      if (UserGivesUp()) return 29;
+      struct pollfd ready = {Lpt1.fd, POLLOUT, 0};
+      poll(&ready, 1, 50);
+      continue;
+    }
     if (n <= 0) {
       if (n < 0 && errno == EPIPE) ReapChild();
       return 29;

@@ -6,7 +6,9 @@
 // or "|command args" (started without a shell on first use, the bytes on its
 // standard input, its output and errors discarded, in a process group of its
 // own).  Unset: the file lpt1.prn in the current directory.
-// Every byte reaches the destination unchanged, written at once.
+// Every byte reaches the destination unchanged, written at once.  A command
+// or device that takes no bytes is waited for, until Esc or Ctrl+Break is
+// waiting in the key buffer: the write then fails and the key is left there.
 #pragma once
 
 #include <cstdint>

@@ -235,3 +235,21 @@ TEST(SearchPainting, LargestImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The figure between the brackets while the scan runs: (line - first) of
+// the range's length, in whole percent, a half rounded up.  Each figure is
+// on the screen by the next look at the keyboard, 80 lines on.
+TEST(SearchProgress, FiguresWhileScanning) {
+  Start(fixture::Numbered(632));
+  Keys("absent\rG");
+  EXPECT_TRUE(Drive([] { search::FindText(false); }));
+  // 79/632 is exactly 12.5 %; 159/632 is 25.2 %, 239/632 37.8 %.
+  EXPECT_TRUE(Shown(" Searching ( 13%) ", 1));
+  EXPECT_TRUE(Shown(" Searching ( 25%) ", 1));
+  EXPECT_TRUE(Shown(" Searching ( 38%) ", 1));
+  EXPECT_TRUE(Shown("- Global search unsuccessful -", 26));
+}
+
+}  // namespace
