@@ -37,12 +37,7 @@ inline void StartWithMaxImage() {
   static char* argv[] = {name, nullptr};
   platform::StartProgram(1, argv);
   platform::StartHeadlessVideo(platform::Adapter::Vga, 25);
-  console::InitConsoleOutput();
-  console::InitVideo();
-  console::InitRegions();
-  console::InitKeyboard();
-  output::InitPrinterChannel();
-  reader::InitViewer();
+  reader::InitModules();
   document::MakeImageCurrent();
   console::SetupScreen();
   console::ApplyColourScheme(0);

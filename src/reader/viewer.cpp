@@ -18,7 +18,7 @@ namespace reader {
 
 platform::ImageVar<ViewerState> Viewer;
 
-void RunReader() {
+void InitModules() {
   console::InitConsoleOutput();
   output::InitPrinterChannel();
   console::InitVideo();
@@ -27,6 +27,10 @@ void RunReader() {
   InitViewer();
   launcher::InitSwapEngine();
   launcher::BindSwapHooks();
+}
+
+void RunReader() {
+  InitModules();
   RunViewer();
   platform::Halt(0);
 }

@@ -23,6 +23,8 @@ extern platform::ImageVar<ViewerState> Viewer;
 // Everything after the display is up: the modules in their order, the swap
 // hooks, the viewer, and the end with exit code 0.  Never returns.
 [[noreturn]] void RunReader();
+// The modules' start-up in the entry sequence's order, with the swap hooks.
+void InitModules();
 void InitViewer();
 void RunViewer();
 void StartViewer();

@@ -72,12 +72,7 @@ inline void Start(const fixture::Doc& d, int rows = 25) {
   auto recorder = std::make_unique<Recorder>();
   Rec() = recorder.get();
   platform::InstallDisplay(std::move(recorder));
-  console::InitConsoleOutput();
-  console::InitVideo();
-  console::InitRegions();
-  console::InitKeyboard();
-  output::InitPrinterChannel();
-  reader::InitViewer();
+  reader::InitModules();
   document::MakeImageCurrent();
   console::SetupScreen();
   console::ApplyColourScheme(0);
