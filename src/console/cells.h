@@ -8,6 +8,21 @@
 #include "console/video.h"
 #include "platform/bios.h"
 
+namespace console {
+
+// A video BIOS call with its registers.
+inline platform::Regs Video10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  platform::Regs r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  platform::Int10(r);
+  return r;
+}
+
+}  // namespace console
+
 namespace console::cells {
 
 // Byte offset of the cell at a 1-based column and row; a column past 80

@@ -35,16 +35,6 @@ struct RegionState {
 };
 platform::ImageVar<RegionState> Regions;
 
-platform::Regs Video10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  platform::Regs r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  platform::Int10(r);
-  return r;
-}
-
 uint8_t ActivePage() { return Video10(0x0F00).bh(); }
 
 size_t CellBytes(const SavedArea& a) {

@@ -1,5 +1,6 @@
 #include "console/video.h"
 
+#include "console/cells.h"
 #include "console/regions.h"
 #include "console/schemes.h"
 #include "platform/bios.h"
@@ -14,16 +15,6 @@ constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint16_t kCgaModePort = 0x3D8;
 constexpr uint16_t kCgaStatusPort = 0x3DA;
-
-platform::Regs Video10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  platform::Regs r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  platform::Int10(r);
-  return r;
-}
 
 }  // namespace
 

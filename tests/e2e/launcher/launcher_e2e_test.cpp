@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "issue_terminal.h"
 #include "tmux.h"
 
 namespace {
@@ -14,32 +15,8 @@ namespace {
 using testsupport::ShellQuote;
 using testsupport::TmuxSession;
 
-class LauncherTerminal : public ::testing::Test {
- protected:
-  std::string Dir;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/launche2eXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf " + ShellQuote(Dir)).c_str()); }
-
-  // Builds an issue from source lines; returns the image's path.
-  std::string Issue(const std::string& body) {
-    std::string src = Dir + "/issue.txt", img = Dir + "/issue.img";
-    std::ofstream(src) << "@title Launcher test\n@margin 0\n@phrases off\n" << body;
-    std::string out = testsupport::RunCapture(ShellQuote(testsupport::BinPath("mkissue")) +
-                                              " build " + ShellQuote(src) + " -o " +
-                                              ShellQuote(img) + " 2>&1");
-    EXPECT_EQ(out, "");
-    return img;
-  }
-  std::string Reader() { return ShellQuote(testsupport::BinPath("reader")); }
-  static std::string Line(TmuxSession& t, size_t row) {
-    auto lines = t.Lines();
-    return row <= lines.size() ? lines[row - 1] : "";
-  }
+class LauncherTerminal : public IssueInTerminal {
+  std::string Title() const override { return "Launcher test"; }
 };
 
 TEST_F(LauncherTerminal, OneMarkerRunsLinedemoAndThePauseReturnsToTheViewer) {

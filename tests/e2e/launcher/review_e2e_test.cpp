@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "issue_terminal.h"
 #include "tmux.h"
 
 namespace {
@@ -13,31 +14,8 @@ namespace {
 using testsupport::ShellQuote;
 using testsupport::TmuxSession;
 
-class RunInTerminal : public ::testing::Test {
- protected:
-  std::string Dir;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/runreviewXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Dir = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf " + ShellQuote(Dir)).c_str()); }
-
-  std::string Issue(const std::string& body) {
-    std::string src = Dir + "/issue.txt", img = Dir + "/issue.img";
-    std::ofstream(src) << "@title Run review\n@margin 0\n@phrases off\n" << body;
-    std::string out = testsupport::RunCapture(ShellQuote(testsupport::BinPath("mkissue")) +
-                                              " build " + ShellQuote(src) + " -o " +
-                                              ShellQuote(img) + " 2>&1");
-    EXPECT_EQ(out, "");
-    return img;
-  }
-  std::string Reader() { return ShellQuote(testsupport::BinPath("reader")); }
-  static std::string Trimmed(const std::string& s) {
-    size_t b = s.find_last_not_of(' ');
-    return b == std::string::npos ? "" : s.substr(0, b + 1);
-  }
+class RunInTerminal : public IssueInTerminal {
+  std::string Title() const override { return "Run review"; }
 };
 
 TEST_F(RunInTerminal, CtrlCInTheChildEndsOnlyTheChild) {

@@ -12,33 +12,13 @@ namespace {
 using launcher::Exec;
 using launcher::Swap;
 
-class Executor : public ::testing::Test {
+class Executor : public fakes::LauncherTest {
  protected:
-  fakes::FakeDos Dos;
-  fakes::FakeProcess Proc;
-  fakes::FakeEms Ems;
-
-  void SetUp() override {
-    platform::SetEndsThrow(true);
-    platform::InitMemoryImage();
-    platform::ResetConventionalMemory();
-    platform::ConfigureEms(4096);
-    platform::SetExitHandler(nullptr);
-    launcher::InitSwapEngine();
-    launcher::BindSwapHooks();
-    platform::SetDosFiles(&Dos);
-    platform::SetDosProcess(&Proc);
-    platform::SetEms(&Ems);
+  void Arrange() override {
     Dos.Drives[2].Cwd = "WORK";
     Dos.AddDir("C:\\WORK");
     Dos.AddDir("C:\\BIN");
     Dos.AddDir("C:\\TOOLS");
-  }
-  void TearDown() override {
-    platform::SetDosFiles(nullptr);
-    platform::SetDosProcess(nullptr);
-    platform::SetEms(nullptr);
-    platform::SetExitHandler(nullptr);
   }
   std::string Started() const {
     for (const std::string& l : Proc.Log)

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "launcher/launcher.h"
 #include "platform/dosfiles.h"
 #include "platform/dosprocess.h"
 #include "platform/ems.h"
+#include "platform/memory.h"
+#include "platform/process.h"
 
 namespace fakes {
 
@@ -320,6 +323,37 @@ class FakeEms : public platform::Ems {
   uint8_t SavePageMap(uint16_t handle) override { return Real().SavePageMap(handle); }
   uint8_t RestorePageMap(uint16_t handle) override { return Real().RestorePageMap(handle); }
   uint8_t* FrameMemory(uint16_t segment) override { return Real().FrameMemory(segment); }
+};
+
+// A fresh memory image and swap engine over the three doubles; Arrange()
+// runs between the engine's start and the doubles going in.
+class LauncherTest : public ::testing::Test {
+ protected:
+  FakeDos Dos;
+  FakeProcess Proc;
+  FakeEms Ems;
+
+  virtual void Arrange() {}
+
+  void SetUp() override {
+    platform::SetEndsThrow(true);
+    platform::InitMemoryImage();
+    platform::ResetConventionalMemory();
+    platform::ConfigureEms(4096);
+    platform::SetExitHandler(nullptr);
+    launcher::InitSwapEngine();
+    launcher::BindSwapHooks();
+    Arrange();
+    platform::SetDosFiles(&Dos);
+    platform::SetDosProcess(&Proc);
+    platform::SetEms(&Ems);
+  }
+  void TearDown() override {
+    platform::SetDosFiles(nullptr);
+    platform::SetDosProcess(nullptr);
+    platform::SetEms(nullptr);
+    platform::SetExitHandler(nullptr);
+  }
 };
 
 }  // namespace fakes

@@ -9,30 +9,8 @@
 
 namespace {
 
-class ExecutorRun : public ::testing::Test {
+class ExecutorRun : public fakes::LauncherTest {
  protected:
-  fakes::FakeDos Dos;
-  fakes::FakeProcess Proc;
-  fakes::FakeEms Ems;
-
-  void SetUp() override {
-    platform::SetEndsThrow(true);
-    platform::InitMemoryImage();
-    platform::ResetConventionalMemory();
-    platform::ConfigureEms(4096);
-    platform::SetExitHandler(nullptr);
-    launcher::InitSwapEngine();
-    launcher::BindSwapHooks();
-    platform::SetDosFiles(&Dos);
-    platform::SetDosProcess(&Proc);
-    platform::SetEms(&Ems);
-  }
-  void TearDown() override {
-    platform::SetDosFiles(nullptr);
-    platform::SetDosProcess(nullptr);
-    platform::SetEms(nullptr);
-    platform::SetExitHandler(nullptr);
-  }
   std::vector<std::string> Starts() const {
     std::vector<std::string> out;
     for (const std::string& l : Proc.Log)

@@ -17,20 +17,9 @@ using platform::ProgramEnded;
 
 constexpr const char* kSwapName = "C:\\rdswap1.$$$";
 
-class SwapEngine : public ::testing::Test {
+class SwapEngine : public fakes::LauncherTest {
  protected:
-  fakes::FakeDos Dos;
-  fakes::FakeProcess Proc;
-  fakes::FakeEms Ems;
-
-  void SetUp() override {
-    platform::SetEndsThrow(true);
-    platform::InitMemoryImage();
-    platform::ResetConventionalMemory();
-    platform::ConfigureEms(4096);
-    platform::SetExitHandler(nullptr);
-    launcher::InitSwapEngine();
-    launcher::BindSwapHooks();
+  void Arrange() override {
     // Some heap in use, and a pattern through the document and the heap.
     uint8_t* heap = static_cast<uint8_t*>(platform::HeapAlloc(1234));
     uint32_t x = 12345;
@@ -39,15 +28,6 @@ class SwapEngine : public ::testing::Test {
       platform::DocumentArea()[i] = uint8_t(x >> 16);
     }
     for (int i = 0; i < 1234; ++i) heap[i] = uint8_t(i * 7);
-    platform::SetDosFiles(&Dos);
-    platform::SetDosProcess(&Proc);
-    platform::SetEms(&Ems);
-  }
-  void TearDown() override {
-    platform::SetDosFiles(nullptr);
-    platform::SetDosProcess(nullptr);
-    platform::SetEms(nullptr);
-    platform::SetExitHandler(nullptr);
   }
 
   static size_t ImageBytes() { return size_t(platform::HeapTop() - platform::ImageStart()); }

@@ -1,0 +1,47 @@
+// A test that runs the real reader in tmux on an issue it builds itself, in a
+// folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tmux.h"
+
+class IssueInTerminal : public ::testing::Test {
+ protected:
+  std::string Dir;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/launchtermXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    Dir = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf " + testsupport::ShellQuote(Dir)).c_str()); }
+
+  virtual std::string Title() const = 0;
+
+  // Builds an issue from source lines; returns the image's path.
+  std::string Issue(const std::string& body) {
+    using testsupport::ShellQuote;
+    std::string src = Dir + "/issue.txt", img = Dir + "/issue.img";
+    std::ofstream(src) << "@title " << Title() << "\n@margin 0\n@phrases off\n" << body;
+    std::string out = testsupport::RunCapture(ShellQuote(testsupport::BinPath("mkissue")) +
+                                              " build " + ShellQuote(src) + " -o " +
+                                              ShellQuote(img) + " 2>&1");
+    EXPECT_EQ(out, "");
+    return img;
+  }
+  std::string Reader() { return testsupport::ShellQuote(testsupport::BinPath("reader")); }
+  // Row `row` (from 1) of the screen.
+  static std::string Line(testsupport::TmuxSession& t, size_t row) {
+    auto lines = t.Lines();
+    return row <= lines.size() ? lines[row - 1] : "";
+  }
+  static std::string Trimmed(const std::string& s) {
+    size_t b = s.find_last_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(0, b + 1);
+  }
+};
