@@ -39,7 +39,7 @@ fixture::Doc FromImage(const uint8_t* image) {
                          static_cast<const uint8_t*>(std::memchr(p, 13, 600)) - p);
   }
   d.Lines.push_back(std::string(340, 'x'));
-  for (int i = 0; i < h.SectionStartCount; ++i) d.Sections.push_back(h.SectionStart[i]);
+  for (int i = 0; i < h.SectionStartCount; ++i) d.Sections.push_back(uint16_t(h.SectionStart[i]));
   const auto* phrases = reinterpret_cast<const document::PhraseTable*>(chunk2 + document::kChunkSize);
   for (const document::Phrase& p : phrases->Entries)
     d.Phrases.emplace_back(reinterpret_cast<const char*>(p.Chars), p.Length);
