@@ -31,10 +31,7 @@ platform::TextRef OutputKeys(uint8_t rights) {
 
 void NextColourScheme() {
   if (!console::ColourScreen()) return;
-  uint8_t& stored = document::Header().StoredScheme;
-  stored = stored >= 18 ? 0 : uint8_t(stored + 1);
-  console::ApplyColourScheme(stored);
-  console::SetPromptAttr();
+  console::StepColourScheme();
   ShowStatusLine();
   RedrawTextWindow();
 }
