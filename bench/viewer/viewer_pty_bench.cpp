@@ -115,20 +115,7 @@ double BytesPerKey(Child& c, const char* key, const char* undo, int presses) {
 // The text in UTF-8, as a terminal user's files are.
 std::string Utf8(const platform::String255& line) {
   std::string out;
-  for (int i = 0; i < line.Len(); ++i) {
-    uint8_t b = line[i];
-    char32_t cp = b < 128 ? char32_t(b) : platform::kCp437ToUnicode[b];
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
-  }
+  for (int i = 0; i < line.Len(); ++i) platform::AppendUtf8(out, platform::kCp437ToUnicode[line[i]]);
   return out;
 }
 

@@ -1,7 +1,9 @@
 // Code page 437: the PC's character set, as Unicode code points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -11,5 +13,10 @@ extern const char32_t kCp437ToUnicode[256];
 
 // The byte whose glyph is cp, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t cp);
+
+// cp as UTF-8: written to out (room for 4 bytes), returning the length; or
+// appended to a string.
+size_t EncodeUtf8(char32_t cp, char* out);
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace platform

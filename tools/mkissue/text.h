@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace mkissue {
+
+using platform::AppendUtf8;
 
 // One code point from s at i; i moves past it.  Returns -1 (and moves one
 // byte) for a byte that does not begin a well-formed UTF-8 sequence.
 int32_t NextCodePoint(std::string_view s, size_t& i);
-void AppendUtf8(std::string& out, char32_t cp);
 
 // The code page 437 byte whose glyph is cp, or -1.
 int Cp437FromUnicode(char32_t cp);

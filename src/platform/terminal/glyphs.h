@@ -10,7 +10,4 @@ namespace platform::terminal {
 // blank cells on the PC, so they show as spaces.
 char32_t ScreenGlyph(uint8_t ch);
 
-// UTF-8 encoding of cp into out (at least 4 bytes); returns the length.
-size_t EncodeUtf8(char32_t cp, char* out);
-
 }  // namespace platform::terminal

@@ -24,6 +24,7 @@
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/terminal/colours.h"
+#include "platform/cp437.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/terminal.h"
@@ -314,7 +315,7 @@ class TerminalDisplay final : public Display {
       for (int c = first; c < last; ++c) {
         char buf[4];
         char32_t g = terminal::ScreenGlyph(row[2 * c]);
-        line.append(buf, terminal::EncodeUtf8(g, buf));
+        line.append(buf, EncodeUtf8(g, buf));
         if (g != U' ') kept = line.size();
       }
       line.resize(kept);

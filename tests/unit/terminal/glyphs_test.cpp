@@ -1,10 +1,11 @@
+#include "platform/cp437.h"
 #include "platform/terminal/glyphs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using platform::terminal::EncodeUtf8;
+using platform::EncodeUtf8;
 using platform::terminal::ScreenGlyph;
 
 TEST(Glyphs, PcSymbolsForControlCodesAndHighHalf) {
