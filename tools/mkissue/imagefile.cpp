@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "phrases.h"
+#include "platform/cp437.h"
+#include "readercheck.h"
+#include "source.h"
+#include "wrap.h"
 #include "text.h"
 
 namespace mkissue {
@@ -343,15 +347,52 @@ std::string DumpImage(const ImageContents& image, const std::vector<std::string>
   return out;
 }
 
-std::string ImageStats(const ImageContents& image) {
+namespace {
+
+bool IsPicture(const StoredLine& line) { return line.Kind == LineKind::Picture || line.Kind == LineKind::PictureNoAttr; }
+
+// A text line's words as the screen shows them: the marker prefix and the
+// screen-only prefix left out, runs of characters between blanks.
+long Words(const StoredLine& line) {
+  if (IsPicture(line)) return 0;
+  std::string_view t = line.Text;
+  if (t.substr(0, 2) == "[X" && t.find(']') != std::string_view::npos) t.remove_prefix(t.find(']') + 1);
+  else if (t.substr(0, 3) == "-C-") t.remove_prefix(3);
+  long words = 0;
+  bool inWord = false;
+  for (char c : t) {
+    uint8_t b = uint8_t(c);
+    bool blank = b == ' ' || b == 9 || b == 12 || b == 0 || b == 255;
+    bool code = b == 3 || b == 4 || b == 5 || b == 6 || b == 16 || b == 17 || b == 126;
+    if (code) continue;
+    if (!blank && !inWord) ++words;
+    inWord = !blank;
+  }
+  return words;
+}
+
+int ScreenColumns(const StoredLine& line) {
+  if (IsPicture(line)) return DecodedLength(line.Runs);
+  std::string_view t = line.Text;
+  if (t.substr(0, 2) == "[X" && t.find(']') != std::string_view::npos) t.remove_prefix(t.find(']') + 1);
+  return ScreenWidth(t);
+}
+
+}  // namespace
+
+std::string ImageStats(const ImageContents& image, const SourceFigures& source) {
   const document::DocumentHeader& h = *image.Header;
   long counts[4] = {0, 0, 0, 0};
-  long plainStored = 0, plainText = 0, decoded = 0;
+  long plainStored = 0, plainText = 0, decoded = 0, words = 0, cut = 0;
   long lineFirst[2] = {0, 0}, lineLast[2] = {0, 0};
+  int widest = 0;
+  size_t widestAt = 0;
+  const int visible = 80 - h.LeftMargin;
   for (size_t n = 0; n < image.Lines.size(); ++n) {
     const StoredLine& line = image.Lines[n];
     ++counts[int(line.Kind)];
     decoded += long(DecodedText(line).size());
+    words += Words(line);
     int c = line.Chunk - 1;
     if (!lineFirst[c]) lineFirst[c] = long(n + 1);
     lineLast[c] = long(n + 1);
@@ -359,11 +400,30 @@ std::string ImageStats(const ImageContents& image) {
       plainStored += long(line.StoredBytes) - 1;
       plainText += long(line.Text.size());
     }
+    int columns = ScreenColumns(line);
+    if (!IsPicture(line) && columns > widest) widest = columns, widestAt = n + 1;
+    if (!IsPicture(line) && columns > visible) ++cut;
   }
   std::string out;
   out += "lines          " + Grouped(long(image.Lines.size())) + " (plain " + Grouped(counts[0]) + ", literal " +
          Grouped(counts[1]) + ", picture " + Grouped(counts[2]) + ", picture-noattr " + Grouped(counts[3]) + ")\n";
+  out += "words          " + Grouped(words) + "\n";
+  out += "widest line    " + Num(widest) + " columns, line " + Num(long(widestAt)) + " (" + Num(visible) +
+         " visible beside the margin of " + Num(h.LeftMargin) + ")\n";
+  out += "wrapped        " + (source.Known ? Grouped(source.Wrapped) + " source lines" : std::string("unknown (an image)")) +
+         "\n";
+  out += "cut on screen  " + Grouped(cut) + " text lines wider than " + Num(visible) + " columns\n";
   out += "sections       " + Num(h.SectionCount) + "\n";
+  for (int i = 0; i < h.SectionCount; ++i) {
+    size_t first = h.SectionStart[i], last = i + 1 < h.SectionCount ? h.SectionStart[i + 1] - 1 : image.Lines.size();
+    long sectionWords = 0;
+    for (size_t n = first; n <= last; ++n) sectionWords += Words(image.Lines[n - 1]);
+    char head[32];
+    std::snprintf(head, sizeof head, "  %2d ", i + 1);
+    std::string name = Cp437ToDisplay(TextOf(h.SectionNames[i]));
+    out += head + name + ": " + Grouped(long(last - first + 1)) +
+           " lines, " + Grouped(sectionWords) + " words (from line " + Num(long(first)) + ")\n";
+  }
   for (int c = 0; c < 2; ++c) {
     out += "chunk " + Num(c + 1) + "        " + Grouped(long(image.ChunkUse[c])) + " of " +
            Grouped(long(document::kChunkSize)) + " bytes (" +
@@ -378,6 +438,45 @@ std::string ImageStats(const ImageContents& image) {
            ")\n";
   } else {
     out += "phrase coding  off\n";
+  }
+  return out;
+}
+
+std::string IssueText(const ImageContents& image, const std::vector<ReaderLine>& texts) {
+  const std::string margin(image.Header->LeftMargin, ' ');
+  std::string out = "\n\n";
+  for (const ReaderLine& line : texts) {
+    bool picture = line.Kind == LineKind::Picture || line.Kind == LineKind::PictureNoAttr;
+    if (!picture && line.Text.compare(0, 3, "-C-") == 0) continue;  // screen only
+    std::string sent = (margin + line.Text).substr(0, 255);
+    for (char c : sent) {
+      uint8_t b = uint8_t(c);
+      switch (b) {
+        case 6: case 16: case 3: out += '<'; break;
+        case 5: case 17: case 4: out += '>'; break;
+        case 12: out += ' '; break;
+        case 126: break;
+        default: platform::AppendUtf8(out, platform::kCp437ToUnicode[b]);
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::vector<MarkerProgram> MarkerPrograms(const std::vector<uint8_t>& image) {
+  std::vector<MarkerProgram> out;
+  for (const ReaderLine& line : ReaderLines(image)) {
+    if (line.Kind == LineKind::Picture || line.Kind == LineKind::PictureNoAttr) continue;
+    const std::string& t = line.Text;
+    if (t.compare(0, 2, "[X") != 0) continue;
+    size_t colon = t.find(':', 2), close = colon == std::string::npos ? colon : t.find(']', colon + 2);
+    if (close == std::string::npos) continue;
+    std::string command = t.substr(colon + 1, close - colon - 1);
+    std::string name = command.substr(0, command.find(' '));
+    bool known = false;
+    for (const MarkerProgram& p : out) known |= p.Name == name;
+    if (!name.empty() && !known) out.push_back({name, 0, 0});
   }
   return out;
 }
