@@ -128,6 +128,49 @@ std::string PictureSource(const StoredLine& line, Notation notation) {
   return out;
 }
 
+// A run of pictures lines as ANSI art, the attribute carried from line to
+// line as @picture ansi reads it.
+std::vector<std::string> AnsiSource(const std::vector<const StoredLine*>& block) {
+  std::vector<std::string> out;
+  uint8_t current = 0x07;
+  for (const StoredLine* line : block) {
+    std::string text;
+    for (const Run& r : line->Runs) {
+      if (r.Count == 0) continue;
+      if (r.Attr != current) {
+        int fg = r.Attr & 15, bg = (r.Attr >> 4) & 7;
+        constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        text += "\\e[0;";
+        if (fg >= 8) text += "1;";
+        if (r.Attr & 0x80) text += "5;";
+        text += std::to_string(30 + kPcToAnsi[fg & 7]) + ";" + std::to_string(40 + kPcToAnsi[bg]) + "m";
+        current = r.Attr;
+      }
+      for (int i = 0; i < r.Count; ++i) text += GlyphUtf8(r.Char);
+    }
+    if (!text.empty() && text[0] == '@') text.insert(0, "@");
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+// Whether the ANSI form of the block reads back as the very same runs.
+bool AnsiRebuilds(const std::vector<const StoredLine*>& block, const std::vector<std::string>& ansi) {
+  std::string source = "@picture ansi\n";
+  for (const std::string& line : ansi) source += line + "\n";
+  source += "@end\n";
+  ParseResult back = ParseSource(source);
+  if (!back.Errors.empty() || back.Result.Lines.size() != block.size()) return false;
+  for (size_t n = 0; n < block.size(); ++n) {
+    const std::vector<Run>& a = back.Result.Lines[n].Runs;
+    const std::vector<Run>& b = block[n]->Runs;
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k].Attr != b[k].Attr || a[k].Char != b[k].Char || a[k].Count != b[k].Count) return false;
+  }
+  return true;
+}
+
 const char* OutputName(int rights) {
   static const char* const kNames[] = {"none", "print", "file", "both"};
   return kNames[rights & 3];
@@ -302,6 +345,24 @@ std::string UnpackSource(const ImageContents& image) {
     }
     while (section < h.SectionCount && h.SectionStart[section] == int(n + 1))
       out += "@section " + HeaderSource(TextOf(h.SectionNames[section++])) + "\n";
+    if (picture && notation == Notation::Cells && !inPicture) {
+      // Pictures with colours go back as ANSI art where that builds the same runs.
+      std::vector<const StoredLine*> block;
+      for (size_t m = n; m < image.Lines.size() && image.Lines[m].Kind == LineKind::Picture; ++m) {
+        bool sectionStarts = false;
+        for (int k = section; k < h.SectionCount; ++k) sectionStarts |= m > n && h.SectionStart[k] == int(m + 1);
+        if (sectionStarts) break;
+        block.push_back(&image.Lines[m]);
+      }
+      std::vector<std::string> ansi = AnsiSource(block);
+      if (AnsiRebuilds(block, ansi)) {
+        out += "@picture ansi\n";
+        for (const std::string& a : ansi) out += a + "\n";
+        out += "@end\n";
+        n += block.size() - 1;
+        continue;
+      }
+    }
     if (picture) {
       if (!inPicture) {
         static const char* const kNames[] = {"cells", "plain", "plain-cells"};

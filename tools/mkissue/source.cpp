@@ -506,8 +506,10 @@ void Parser::TextLine(std::string_view body, int firstColumn) {
     }
     CheckMarker(t, columns);
   }
+  // A line that will be wrapped is held to the limit row by row, after wrapping.
+  bool wrappable = !forceLiteral && wrap_ != kWrapOff && t.compare(0, 2, "[X") != 0 && !HasDrawing(t);
   int decoded = 0;
-  for (size_t k = 0; k < t.size(); ++k) {
+  for (size_t k = 0; k < t.size() && !wrappable; ++k) {
     decoded += t[k] == '\t' ? 8 : 1;
     if (decoded > 255) {
       Error(columns[k], "line decodes to " + std::to_string(DecodedLength(t)) +
@@ -765,17 +767,31 @@ void Parser::WrapLines() {
     const LineExtra& extra = extra_[n];
     newIndex[n] = int(lines.size());
     bool text = line.Kind == LineKind::Plain || line.Kind == LineKind::Literal;
+    lineNo_ = line.SourceLine;
+    // The limit of a stored line, held to each row of a wrapped one.
+    auto tooLong = [&](const WrappedRow& row) {
+      int n = DecodedLength(row.Text);
+      if (n <= 255) return false;
+      int decoded = 0;
+      size_t k = row.From;
+      while (k + 1 < line.Text.size() && (decoded += line.Text[k] == '\t' ? 8 : 1) <= 255) ++k;
+      Error(k < extra.Columns.size() ? extra.Columns[k] : 1,
+            std::string(row.From || row.Text.size() != line.Text.size() ? "a row of this line" : "line") +
+                " decodes to " + std::to_string(n) + " characters; at most 255 (the 256th comes from this column)");
+      return true;
+    };
     if (!text || extra.ForceLiteral || line.Text.compare(0, 2, "[X") == 0 || HasDrawing(line.Text) ||
         ScreenWidth(line.Text) <= screen) {
+      if (text) tooLong({line.Text, 0});
       lines.push_back(std::move(line));
       continue;
     }
-    lineNo_ = line.SourceLine;
     int width = extra.Wrap == kWrapScreen ? screen : extra.Wrap;
     std::vector<WrappedRow> rows =
         extra.Wrap == kWrapOff ? std::vector<WrappedRow>{{line.Text, 0}} : WrapLine(line.Text, width);
     if (rows.size() > 1) ++out_.WrappedLines;
     for (WrappedRow& row : rows) {
+      if (tooLong(row)) continue;
       int w = ScreenWidth(row.Text);
       if (w > screen) {
         ++out_.CutLines;

@@ -73,6 +73,16 @@ std::vector<BadSource> Cases() {
       {"cell count zero", "@picture plain-cells\na*0\n@end\n", "t.txt:2:2", "1 to 255"},
       {"picture too long", "@picture cells\n07:a*200 07:b*56\n@end\n", "t.txt:2:10", "256 characters"},
       {"ansi code", "@picture ansi\nab\\e[7mc\n@end\n", "t.txt:2:6", "colour code 7"},
+      // The code itself is named, and what follows 38 is not read as codes.
+      {"ansi 256 colours", "@picture ansi\nab\\e[38;5;200mx\n@end\n", "t.txt:2:6",
+       "colour code 38 is not understood; the codes are 0 1 5 22 25 30-37 39 40-47 49 90-97 100-107"},
+      {"cell character part", "@picture cells\n1F:AB\n@end\n", "t.txt:2:4",
+       "the character part \"AB\" is more than one character: a cell is AA:C or AA:C*N"},
+      {"cell attribute part", "@picture cells\n07:a ZZ:A\n@end\n", "t.txt:2:6",
+       "the attribute \"ZZ\" is not two hexadecimal digits"},
+      {"cell without colon", "@picture cells\n07:a 1Fx\n@end\n", "t.txt:2:6", "\"1Fx\" has no attribute"},
+      {"cell count part", "@picture cells\n07:a*12x\n@end\n", "t.txt:2:5", "the count \"*12x\" is not a number"},
+      {"title of 41", "@title " + Repeat("t", 41) + "\nx\n", "t.txt:1:8", "the title has 41 characters; at most 30"},
       {"ansi sequence", "@picture ansi\n\x1b[2J\n@end\n", "t.txt:2:4", "ESC["},
       {"literal without phrases", "@phrases off\n{literal}x\n", "t.txt:2:1", "needs phrase coding"},
       {"empty last section", "x\n@section End\n", "t.txt:2:1", "at least one line"},
@@ -103,6 +113,13 @@ TEST(SourceErrors, AllFaultsOfASourceAreListed) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].substr(0, 10), "t.txt:1:2:");
   EXPECT_EQ(messages[1].substr(0, 10), "t.txt:3:2:");
+}
+
+TEST(SourceErrors, ARefusedPictureGivesNoFaultsAfterIt) {
+  std::vector<uint8_t> image;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(CompileSource("t.txt", "@picture jpeg\n~ {zz} \\e[7m\n@end\nx\n", image, messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"t.txt:1:10: @picture takes ansi, cells, plain or plain-cells"});
 }
 
 TEST(SourceErrors, LimitsThemselvesAreAccepted) {
