@@ -14,7 +14,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Magazine maintainers <magazine@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode electronic magazine for the terminal")
 set(CPACK_PACKAGE_DESCRIPTION
-    "One issue of an electronic magazine: reader, a full-screen 80-column viewer that carries the issue inside itself; linedemo, a companion program the issue starts; and mkissue, the publisher's tool that builds an issue from a readable source.")
+    "One issue of an electronic magazine: reader, a full-screen 80-column
+viewer that carries the issue inside itself; linedemo, a companion program
+the issue starts; and mkissue, the publisher's tool that builds an issue
+from a readable source.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

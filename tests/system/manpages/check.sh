@@ -45,8 +45,10 @@ for c in $commands; do
 done
 directives=$(grep -oE '^  @[a-z#@-]+' <<<"$help" | sed 's/^  //' | sort -u)
 [ -n "$directives" ] || fault "no directives in mkissue --help"
+# The page's list: the tag lines of its .TP paragraphs.
+tags=$(awk 'tag {print; tag = 0} /^\.TP/ {tag = 1}' "$man/mkissue.1")
 for d in $directives; do
-  grep -qE "^\.BR? \"?$d( |\"|$)|^\.BI $d " "$man/mkissue.1" || fault "mkissue.1 does not describe $d"
+  grep -qE "^\.B[RI]? \"?$d( |\"|$)" <<<"$tags" || fault "mkissue.1 does not describe $d"
   grep -qF "| \`$d" "$src/README.md" || fault "README.md does not describe $d"
 done
 
