@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The manual pages format without a warning, have their sections, and
 # describe what the programs have: every setting the sources read, every
-# directive and command mkissue --help lists.  The README is held to the
-# same lists, so that it and the pages cannot drift apart.
-#   check.sh SOURCE_DIR MKISSUE
+# directive and command mkissue --help lists; reader --help names the
+# settings too.  The README is held to the same lists, so that it and the
+# pages cannot drift apart.
+#   check.sh SOURCE_DIR MKISSUE READER
 set -uo pipefail
 src=$1
 mkissue=$2
+reader=$3
 man=$src/man
 faults=0
 fault() { echo "FAIL $*"; faults=$((faults + 1)); }
@@ -33,6 +35,10 @@ for s in $settings; do
   sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$man/$page" | grep -qx "\.B $s" ||
     fault "$page does not describe the setting $s"
   grep -q "\`$s\`" "$src/README.md" || fault "README.md does not describe the setting $s"
+done
+usage=$("$reader" --help) || fault "reader --help failed"
+for s in $settings; do
+  case $s in READER_*) grep -q "$s" <<<"$usage" || fault "reader --help does not name $s" ;; esac
 done
 
 # mkissue: its commands and the directives of the source format.
