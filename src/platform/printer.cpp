@@ -212,22 +212,6 @@ ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
   return n;
 }
 
-// While a destination takes nothing, the keys the user types are handled as
-// the print handles them: Esc (or Ctrl+Break) gives up, and stays in the
-// buffer for the print to act on; any other key is taken and dropped, so it
-// never hides an Esc behind it.
-bool UserGivesUp() {
-  for (;;) {
-    Regs r;
-    r.ax = 0x0100;
-    Int16(r);
-    if (r.zf) return false;
-    if (r.al() == 27 || r.ax == 0) return true;
-    r.ax = 0x0000;
-    Int16(r);
-  }
-}
-
 }  // namespace
 
 void OpenPrinterChannel() {
