@@ -389,6 +389,10 @@ int RunCommand(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+  if (a.Command == "--version") {
+    std::fputs("mkissue " MAG_VERSION "\n", stdout);
+    return 0;
+  }
   bool afterWith = false;
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];

@@ -12,7 +12,7 @@ const char kUsage[] =
     "       mkissue dump INPUT\n"
     "       mkissue stats INPUT\n"
     "       mkissue styles\n"
-    "       mkissue --help\n";
+    "       mkissue --help | --version\n";
 
 const char kHelp[] =
     "mkissue: builds the magazine's document image from a source, and takes\n"
