@@ -234,9 +234,13 @@ int Pack(const Args& a, const Input& in, WarningCount& warnings) {
   // The companions the markers name, and those it is given.
   std::vector<std::vector<uint8_t>> companions;
   for (const std::string& w : a.With) {
-    std::vector<uint8_t> bytes;
-    if (!ReadProgram(w, "a companion program", bytes)) return 1;
-    companions.push_back(std::move(bytes));
+    // Any program the system runs: a script as well as a binary.
+    std::string data;
+    if (!ReadFile(w, data, error)) {
+      Report("a companion program: " + error);
+      return 1;
+    }
+    companions.emplace_back(data.begin(), data.end());
   }
   std::vector<std::string> notCarried;
   for (const MarkerProgram& p : in.FromSource ? in.Parsed.Programs : MarkerPrograms(in.Image)) {
