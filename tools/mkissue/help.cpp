@@ -4,7 +4,7 @@
 namespace mkissue {
 
 const char kUsage[] =
-    "usage: mkissue build SOURCE -o IMAGE [--strict] [-Werror]\n"
+    "usage: mkissue build SOURCE -o IMAGE\n"
     "       mkissue pack INPUT -o PROGRAM [--reader PATH] [--no-strip] [--with PROGRAM...]\n"
     "       mkissue view SOURCE [--watch] [--reader PATH]\n"
     "       mkissue text INPUT -o FILE\n"
@@ -12,7 +12,8 @@ const char kUsage[] =
     "       mkissue dump INPUT\n"
     "       mkissue stats INPUT\n"
     "       mkissue styles\n"
-    "       mkissue --help | --version\n";
+    "       mkissue --help | --version\n"
+    "build, pack, view and text take --strict and -Werror.\n";
 
 const char kHelp[] =
     "mkissue: builds the magazine's document image from a source, and takes\n"
@@ -87,7 +88,7 @@ const char kHelp[] =
     "    @picture plain        the characters as they stand, in the normal colour\n"
     "                                                      +--------+\n"
     "    @picture plain-cells  runs C*N without attributes  =*20 #20*3 x\n"
-    "  @@text                  a text line that begins with @   @@home\n"
+    "  @@...                   a text line that begins with @   @@home\n"
     "Header texts (@title, @heading, @info, @section) take {{ and {xHH}; no tabs\n"
     "or emphasis. @title, @menustyle, @scheme, @margin, @output and @phrases are\n"
     "given at most once.\n"

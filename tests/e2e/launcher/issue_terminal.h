@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tmux.h"
@@ -31,7 +32,14 @@ class IssueInTerminal : public ::testing::Test {
     std::string out = testsupport::RunCapture(ShellQuote(testsupport::BinPath("mkissue")) +
                                               " build " + ShellQuote(src) + " -o " +
                                               ShellQuote(img) + " 2>&1");
-    EXPECT_EQ(out, "");
+    // Warnings are no fault here: the tests name missing programs on purpose.
+    std::string faults, line;
+    std::istringstream lines(out);
+    while (std::getline(lines, line))
+      if (line.find(": warning: ") == std::string::npos && !(line.starts_with("mkissue: ") && line.ends_with(" warning")) &&
+          !(line.starts_with("mkissue: ") && line.ends_with(" warnings")))
+        faults += line + "\n";
+    EXPECT_EQ(faults, "");
     return img;
   }
   std::string Reader() { return testsupport::ShellQuote(testsupport::BinPath("reader")); }
