@@ -15,6 +15,20 @@ bool ShownScreen::SameRow(const VideoView& view, int viewRow, int shownRow) cons
   return RowKnown(shownRow) && std::memcmp(RowOf(view.Cells, viewRow), RowOf(cells_, shownRow), kRowBytes) == 0;
 }
 
+int ShownScreen::SameCells(const VideoView& view, int viewRow, int shownRow) const {
+  if (!RowKnown(shownRow)) return 0;
+  const uint8_t* now = RowOf(view.Cells, viewRow);
+  const uint8_t* old = RowOf(cells_, shownRow);
+  int same = 0;
+  for (int c = 0; c < kScreenColumns; ++c) same += now[2 * c] == old[2 * c] && now[2 * c + 1] == old[2 * c + 1];
+  return same;
+}
+
+bool ShownScreen::MostlyMoved(const VideoView& view, int row, int by) const {
+  int moved = SameCells(view, row, row + by);
+  return moved * 2 > kScreenColumns && moved > SameCells(view, row, row);
+}
+
 ShownScreen::Update ShownScreen::Compare(const VideoView& view, bool mono) {
   Update u;
   u.Repaint = !valid_ || view.Rows != rows_ || view.Blink != blink_ || mono != mono_;
@@ -83,6 +97,13 @@ ScreenScroll ShownScreen::FindScroll(const VideoView& view, int minRows) const {
       }
       if (saved > bestSaved) {
         bestSaved = saved;
+        // A row at the block's far end that is mostly the one that moved
+        // into its place moved too (a line written as the screen scrolled).
+        if (by > 0) {
+          while (lastChanged + 1 + by < view.Rows && MostlyMoved(view, lastChanged + 1, by)) ++lastChanged;
+        } else {
+          while (firstChanged - 1 + by >= 0 && MostlyMoved(view, firstChanged - 1, by)) --firstChanged;
+        }
         // Moving up by k takes rows first..last+k; down, first-k..last.
         if (by > 0)
           best = ScreenScroll{firstChanged, lastChanged + by, by};

@@ -69,6 +69,8 @@ class ShownScreen {
  private:
   bool RowKnown(int row) const { return row >= 0 && row < rows_ && known_[row]; }
   bool SameRow(const VideoView& view, int viewRow, int shownRow) const;
+  int SameCells(const VideoView& view, int viewRow, int shownRow) const;
+  bool MostlyMoved(const VideoView& view, int row, int by) const;
 
   uint8_t cells_[kScreenBytes] = {};
   bool known_[kMaxScreenRows] = {};

@@ -325,9 +325,12 @@ void StartTerminalVideo() {
   if (tcgetattr(STDIN_FILENO, &shellModes) != 0) StartFailed("cannot read the terminal's settings");
   terminal::SetShellModes(shellModes);
 
+  // Settings are checked before the terminal is touched.
+  std::string problem = terminal::SettingsProblem(Setting);
+  if (!problem.empty()) StartFailed(problem.c_str());
   int width;
   int terminalRows = ScreenSize(width);
-  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER"));
+  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
   int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
 
   Capabilities caps;
