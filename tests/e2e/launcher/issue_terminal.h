@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tmux.h"
@@ -29,17 +29,14 @@ class IssueInTerminal : public ::testing::Test {
     using testsupport::ShellQuote;
     std::string src = Dir + "/issue.txt", img = Dir + "/issue.img";
     std::ofstream(src) << "@title " << Title() << "\n@margin 0\n@phrases off\n" << body;
+    // Warnings (a program the issue names that is not there) go to stderr and are
+    // expected here; a failed build leaves no image.
+    std::remove(img.c_str());
     std::string out = testsupport::RunCapture(ShellQuote(testsupport::BinPath("mkissue")) +
                                               " build " + ShellQuote(src) + " -o " +
-                                              ShellQuote(img) + " 2>&1");
-    // Warnings are no fault here: the tests name missing programs on purpose.
-    std::string faults, line;
-    std::istringstream lines(out);
-    while (std::getline(lines, line))
-      if (line.find(": warning: ") == std::string::npos && !(line.starts_with("mkissue: ") && line.ends_with(" warning")) &&
-          !(line.starts_with("mkissue: ") && line.ends_with(" warnings")))
-        faults += line + "\n";
-    EXPECT_EQ(faults, "");
+                                              ShellQuote(img) + " 2>/dev/null");
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(std::ifstream(img).good()) << "mkissue built no image from " << src;
     return img;
   }
   std::string Reader() { return testsupport::ShellQuote(testsupport::BinPath("reader")); }
