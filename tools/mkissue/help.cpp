@@ -88,7 +88,7 @@ const char kHelp[] =
     "    @picture plain        the characters as they stand, in the normal colour\n"
     "                                                      +--------+\n"
     "    @picture plain-cells  runs C*N without attributes  =*20 #20*3 x\n"
-    "  @@...                   a text line that begins with @   @@home\n"
+    "  @@text                  a text line that begins with @   @@home\n"
     "Header texts (@title, @heading, @info, @section) take {{ and {xHH}; no tabs\n"
     "or emphasis. @title, @menustyle, @scheme, @margin, @output and @phrases are\n"
     "given at most once.\n"
