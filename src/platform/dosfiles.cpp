@@ -282,6 +282,23 @@ class HostDosFiles : public DosFiles {
     return kOk;
   }
 
+  uint16_t DeleteOpenFile(TextRef name, DosHandle handle) override {
+    if (!Handles.count(handle)) return kInvalidHandle;
+    struct stat own;
+    uint16_t result = kFileNotFound;
+    if (fstat(handle, &own) == 0) {
+      if (!(own.st_mode & S_IWUSR)) fchmod(handle, (own.st_mode & 07777) | S_IWUSR);
+      fremovexattr(handle, kAttrName);
+      std::string path = HostPath(name);
+      struct stat now;
+      if (!path.empty() && lstat(path.c_str(), &now) == 0 && now.st_dev == own.st_dev &&
+          now.st_ino == own.st_ino)
+        result = unlink(path.c_str()) == 0 ? kOk : DosError(errno);
+    }
+    Close(handle);
+    return result;
+  }
+
   uint16_t FindFirst(TextRef name, uint8_t attributeMask, FindResult& result) override {
     result = FindResult{};
     std::string path = HostPath(name);
