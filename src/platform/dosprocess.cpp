@@ -22,6 +22,41 @@ extern char** environ;
 namespace platform {
 namespace {
 
+// An ending signal (SIGTERM, SIGHUP) while a child runs: noted here, passed
+// on to the child as a shell would, and acted on once the child has ended
+// and the reader's memory is back (EndIfSignalled).
+volatile sig_atomic_t EndSignal = 0;
+
+void OnEndWhileChildRuns(int number) {
+  if (!EndSignal) EndSignal = number;
+}
+
+// Waits for the child; an ending signal is passed on to it, and a child that
+// does not end within two seconds of it is killed.
+void WaitForChild(pid_t pid) {
+  int status = 0;
+  bool passedOn = false;
+  int waitedMs = 0;
+  for (;;) {
+    if (EndSignal && !passedOn) {
+      kill(pid, EndSignal);
+      kill(pid, SIGCONT);
+      passedOn = true;
+    }
+    if (!passedOn) {
+      if (waitpid(pid, &status, 0) == pid) return;
+      if (errno != EINTR) return;
+      continue;
+    }
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    if (waitedMs == 2000) kill(pid, SIGKILL);
+    struct timespec ms10 = {0, 10 * 1000 * 1000};
+    nanosleep(&ms10, nullptr);
+    waitedMs += 10;
+  }
+}
+
 constexpr uint16_t kArenaStart = 0x0800;  // below: DOS, its drivers and the shell
 constexpr uint16_t kReaderRequest = 19344;  // variables, stack and heap
 constexpr uint16_t kOwnerFree = 0;
@@ -147,9 +182,7 @@ class ProductionProcess : public DosProcess {
     if (rc != 0) {
       result = ErrorCode(rc);
     } else {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      WaitForChild(pid);
     }
     if (OwnerOf(childSeg) == kChildOwner) FreeBlock(childSeg);
     return result;
@@ -248,6 +281,13 @@ class ProductionProcess : public DosProcess {
     sigemptyset(&ign.sa_mask);
     sigaction(SIGINT, &ign, &SavedInt);
     sigaction(SIGQUIT, &ign, &SavedQuit);
+    // An end asked for now waits for the child and the reader's memory.
+    struct sigaction note;
+    std::memset(&note, 0, sizeof note);
+    note.sa_handler = OnEndWhileChildRuns;
+    sigemptyset(&note.sa_mask);
+    sigaction(SIGTERM, &note, &SavedTerm);
+    sigaction(SIGHUP, &note, &SavedHup);
     Handed = true;
   }
 
@@ -255,6 +295,8 @@ class ProductionProcess : public DosProcess {
     if (Handed) {
       sigaction(SIGINT, &SavedInt, nullptr);
       sigaction(SIGQUIT, &SavedQuit, nullptr);
+      sigaction(SIGTERM, &SavedTerm, nullptr);
+      sigaction(SIGHUP, &SavedHup, nullptr);
       Handed = false;
     }
     Display* d = CurrentDisplay();
@@ -394,6 +436,8 @@ class ProductionProcess : public DosProcess {
   bool EnvironmentBuilt = false;
   struct sigaction SavedInt {};
   struct sigaction SavedQuit {};
+  struct sigaction SavedTerm {};
+  struct sigaction SavedHup {};
   bool Handed = false;
 };
 
@@ -413,6 +457,13 @@ bool IsTerminator(uint8_t c) {
 }  // namespace
 
 DosProcess& Process() { return Current ? *Current : Production(); }
+
+void EndIfSignalled() {
+  int number = EndSignal;
+  if (number == 0) return;
+  EndSignal = 0;
+  HaltBySignal(number);
+}
 void SetDosProcess(DosProcess* process) { Current = process; }
 DosProcess& ProductionDosProcess() { return Production(); }
 void ResetConventionalMemory() { Production().Reset(); }

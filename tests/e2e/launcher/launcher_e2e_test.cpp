@@ -1,7 +1,13 @@
 // The X key in a real terminal: linedemo run from the reader, a missing
 // program, the selection prompt, and the swap file of a run without EMS.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +117,49 @@ TEST_F(LauncherTerminal, WithoutEmsTheSwapFileLivesForTheRun) {
   ASSERT_TRUE(t.WaitFor("Demo"));
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// Whether some process runs the program file at path.
+bool Running(const std::string& path) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path() / "exe", ec) == path) return true;
+  }
+  return false;
+}
+
+// SIGTERM or SIGHUP (the terminal closed) while a child runs without EMS:
+// the child is ended too, the swap file goes, and the reader ends by that
+// signal.
+TEST_F(LauncherTerminal, AnEndingSignalWhileAChildRunsLeavesNoSwapFile) {
+  const std::string work = Dir + "/work", demo = work + "/linedemo";
+  std::system(("mkdir -p " + ShellQuote(work) + " && cp " + ShellQuote(testsupport::BinPath("linedemo")) +
+               " " + ShellQuote(demo)).c_str());
+  std::string img = Issue("[X:linedemo]Demo\n");
+  const std::string swapFile = Dir + "/rdswap1.$$$", pidFile = Dir + "/reader.pid";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    std::remove(pidFile.c_str());
+    TmuxSession t("sh -c " + ShellQuote("echo $$ > " + ShellQuote(pidFile) + "; exec " + Reader()), 80, 25,
+                  {"READER_ISSUE=" + img, "READER_EMS=0", "READER_DRIVE_C=" + Dir}, work);
+    ASSERT_TRUE(t.WaitFor("Demo"));
+    t.Type("x");
+    ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:")) << t.Capture();
+    struct stat st;
+    ASSERT_EQ(lstat(swapFile.c_str(), &st), 0);
+    ASSERT_TRUE(Running(demo));
+    pid_t reader = 0;
+    std::ifstream(pidFile) >> reader;
+    ASSERT_GT(reader, 0);
+    ASSERT_EQ(kill(reader, signal), 0);
+    EXPECT_EQ(t.WaitExit(10000), 128 + signal);
+    EXPECT_NE(lstat(swapFile.c_str(), &st), 0) << "the swap file is left";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Running(demo) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(Running(demo)) << "the child is left running";
+    std::remove(swapFile.c_str());
+  }
 }
 
 }  // namespace
