@@ -91,6 +91,14 @@ class DosFiles {
 };
 
 DosFiles& Dos();
+
+// Host folders that drive C: cannot name (outside its root, or with
+// characters code page 437 lacks) get drives of their own, D: onwards, for
+// the program search path: "D:\" is the folder itself and "D:\X" a file in
+// it.  Returns that drive's root, the same for the same folder, or empty once
+// every letter is taken.  Such drives serve names only.
+std::string FolderDrive(const std::string& hostFolder);
+void ForgetFolderDrives();
 // Installs a double; null puts the production implementation back.
 void SetDosFiles(DosFiles* files);
 // The production implementation, for doubles to derive from or delegate to.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <cstdlib>
 #include <fstream>
@@ -159,6 +160,65 @@ TEST_F(LauncherTerminal, AnEndingSignalWhileAChildRunsLeavesNoSwapFile) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(Running(demo)) << "the child is left running";
     std::remove(swapFile.c_str());
+  }
+}
+
+// The companion program beside the reader is found wherever the two lie:
+// in a folder whose name is not ASCII, and with drive C: a folder that holds
+// neither.
+TEST_F(LauncherTerminal, TheProgramBesideTheReaderIsFoundWhereverTheyLie) {
+  struct Case {
+    const char* folder;
+    bool driveCElsewhere;
+  } cases[] = {{"jos\xC3\xA9", false}, {"\xE6\x97\xA5\xE6\x9C\xAC", false}, {"plain", true}};
+  std::string img = Issue("[X:linedemo]Demo\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string home = Dir + "/" + c.folder, empty = Dir + "/emptyc";
+    std::system(("mkdir -p " + ShellQuote(home) + " " + ShellQuote(empty) + " && cp " +
+                 ShellQuote(testsupport::BinPath("reader")) + " " + ShellQuote(testsupport::BinPath("linedemo")) +
+                 " " + ShellQuote(home)).c_str());
+    std::vector<std::string> env = {"READER_ISSUE=" + img, "PATH=/usr/bin:/bin"};
+    if (c.driveCElsewhere) env.push_back("READER_DRIVE_C=" + empty);
+    TmuxSession t(ShellQuote(home + "/reader"), 80, 25, env, Dir);
+    ASSERT_TRUE(t.WaitFor("Demo"));
+    t.Type("x");
+    ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:")) << t.Capture();
+    t.Type("5");
+    t.SendKeys("Enter");
+    ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer", 15000)) << t.Capture();
+    t.SendKeys("Space");
+    ASSERT_TRUE(t.WaitFor("Demo"));
+    t.Type("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+}
+
+// A program on the host's search path is found with drive C: elsewhere and
+// with a search path too long to keep whole.
+TEST_F(LauncherTerminal, ProgramsOnTheHostSearchPathAreFound) {
+  std::string longPath;
+  for (int i = 0; i < 30; ++i) {
+    std::string d = Dir + "/a-rather-long-folder-name-" + std::to_string(i);
+    std::system(("mkdir -p " + ShellQuote(d)).c_str());
+    longPath += d + ":";
+  }
+  std::system(("mkdir -p " + ShellQuote(Dir + "/emptyc")).c_str());
+  std::string img = Issue("[X:printf found-on-the-path]Environment\n");
+  for (bool driveC : {true, false}) {
+    SCOPED_TRACE(driveC ? "drive C: elsewhere" : "a long search path");
+    std::vector<std::string> env = {"READER_ISSUE=" + img, "PATH=" + (driveC ? std::string() : longPath) + "/usr/bin:/bin"};
+    if (driveC) env.push_back("READER_DRIVE_C=" + Dir + "/emptyc");
+    TmuxSession t(Reader(), 80, 25, env, Dir);
+    ASSERT_TRUE(t.WaitFor("Environment"));
+    t.Type("x");
+    ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer", 10000)) << t.Capture();
+    EXPECT_EQ(t.Capture().find("not found"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Capture().find("found-on-the-path"), std::string::npos) << t.Capture();
+    t.SendKeys("Space");
+    ASSERT_TRUE(t.WaitFor("Environment"));
+    t.Type("q");
+    EXPECT_EQ(t.WaitExit(), 0);
   }
 }
 
