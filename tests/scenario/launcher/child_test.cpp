@@ -217,7 +217,7 @@ TEST_F(RealChild, StartFailuresGiveTheirDosCodes) {
     const char* path;
     uint16_t code;
   } cases[] = {
-      {"C:\\bin\\nosuch", 2},   {"C:\\nodir\\child", 3}, {"D:\\child", 3},
+      {"C:\\bin\\nosuch", 2},   {"C:\\nodir\\child", 3}, {"Z:\\child", 3},
       {"C:\\bin\\notes.txt", 5}, {"C:\\bin", 5},         {"C:\\bin\\garbage", 11},
   };
   for (const Case& c : cases) {
