@@ -2,7 +2,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "document/image.h"
 
@@ -70,11 +69,10 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
   if (size != kImageSize)
     return fault("it is %zu bytes long, not the %zu of an issue image", size, kImageSize);
 
-  auto header = std::make_unique<DocumentHeader>();
-  std::memcpy(header.get(), bytes, sizeof(DocumentHeader));
-  const DocumentHeader& h = *header;
-  PhraseTable phrases;
-  std::memcpy(&phrases, bytes + kHeaderSize + 2 * kChunkSize, sizeof phrases);
+  // The structures are packed: read in place, nothing copied.
+  const DocumentHeader& h = *reinterpret_cast<const DocumentHeader*>(bytes);
+  const PhraseTable& phrases =
+      *reinterpret_cast<const PhraseTable*>(bytes + kHeaderSize + 2 * kChunkSize);
   const uint8_t* chunks[2] = {bytes + kHeaderSize, bytes + kHeaderSize + kChunkSize};
 
   const unsigned lines = h.LineCount();
@@ -132,12 +130,12 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
     const size_t offset = h.LineIndex[line];
     if (offset >= kChunkSize) return fault("line %u starts outside chunk %d", line, k);
     const uint8_t* start = chunk + offset;
-    const uint8_t* end13 =
-        static_cast<const uint8_t*>(std::memchr(start, 13, kChunkSize - offset));
-    if (end13 == nullptr) return fault("line %u runs past the end of chunk %d", line, k);
+    const uint8_t* chunkEnd = chunk + kChunkSize;
 
     long length = 0;
     if (start[0] == 27 || start[0] == 0) {
+      const uint8_t* end13 = static_cast<const uint8_t*>(std::memchr(start, 13, kChunkSize - offset));
+      if (end13 == nullptr) return fault("line %u runs past the end of chunk %d", line, k);
       if (!CheckRuns(start + 1, end13, start[0] == 27, length))
         return fault("line %u has a picture run cut short by the line's end", line);
       if (length > 255)
@@ -149,32 +147,48 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
     const bool literal = coded && *q == 1;
     if (literal) {
       ++q;
-      if (q < end13 && (*q == 27 || *q == 0))
+      if (q < chunkEnd && (*q == 27 || *q == 0))
         return fault("line %u is a literal line whose text begins with byte %u", line, *q);
     }
     const bool expand = coded && !literal;
-    // The decoded text, kept as far as a line can hold it, for the marker test.
-    uint8_t text[256];
-    for (const uint8_t* b = q; b < end13; ++b) {
-      if (*b == 9) {
-        for (int i = 0; i < 8; ++i, ++length)
-          if (length < 256) text[length] = ' ';
-      } else if (expand && *b >= 127 && *b <= 254) {
-        const Phrase& phrase = phrases.Entries[*b - 127];
-        for (int i = 0; i < phrase.Length; ++i, ++length)
-          if (length < 256) text[length] = phrase.Chars[i];
+    // One pass to the line's end: its decoded length, and for the marker
+    // test the first two characters stored and decoded and whether a "]"
+    // follows them, in the stored bytes and in the decoded text.
+    uint8_t stored[2] = {0, 0};
+    uint8_t decoded[2] = {0, 0};
+    bool storedClose = false;
+    bool decodedClose = false;
+    auto put = [&](uint8_t c) {
+      if (length < 2)
+        decoded[length] = c;
+      else if (c == ']')
+        decodedClose = true;
+      ++length;
+    };
+    const uint8_t* b = q;
+    for (; b < chunkEnd && *b != 13; ++b) {
+      const uint8_t c = *b;
+      if (b - q < 2)
+        stored[b - q] = c;
+      else if (c == ']')
+        storedClose = true;
+      if (c == 9) {
+        for (int i = 0; i < 8; ++i) put(' ');
+      } else if (expand && c >= 127 && c <= 254) {
+        const Phrase& phrase = phrases.Entries[c - 127];
+        for (int i = 0; i < phrase.Length; ++i) put(phrase.Chars[i]);
       } else {
-        if (length < 256) text[length] = *b;
-        ++length;
+        put(c);
       }
     }
+    if (b == chunkEnd) return fault("line %u runs past the end of chunk %d", line, k);
     if (length > 255)
       return fault("line %u decodes to %ld characters (at most 255)", line, length);
     // The screen hides a marker up to its "]" by the stored bytes, the
     // launcher reads it from the decoded text: both must find the bracket.
-    if (end13 - q >= 2 && q[0] == '[' && q[1] == 'X' && !std::memchr(q + 2, ']', end13 - q - 2))
+    if (b - q >= 2 && stored[0] == '[' && stored[1] == 'X' && !storedClose)
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
-    if (length >= 2 && text[0] == '[' && text[1] == 'X' && !std::memchr(text + 2, ']', length - 2))
+    if (length >= 2 && decoded[0] == '[' && decoded[1] == 'X' && !decodedClose)
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
   }
   return true;
