@@ -214,6 +214,8 @@ class TerminalDisplay final : public Display {
     if (!ended_ && !Sig.ChildRuns) beep();
   }
 
+  bool CostlyPolls() const override { return true; }
+
   int TerminalRows() override {
     int width;
     int rows = ScreenSize(width);
