@@ -61,6 +61,34 @@ bool CheckRuns(const uint8_t* q, const uint8_t* end13, bool haveAttr, long& leng
   return true;
 }
 
+// Whether the decoded text of the stored bytes [q, end) begins "[X" with no
+// "]" after it.  Decodes only as far as the first two characters unless
+// they are the marker's.
+bool DecodedMarkerUnclosed(const uint8_t* q, const uint8_t* end, bool expand, const PhraseTable& phrases) {
+  long at = 0;  // decoded characters so far
+  bool marker = true;
+  for (const uint8_t* b = q; b < end; ++b) {
+    const uint8_t c = *b;
+    const uint8_t* chars = &c;
+    int n = 1;
+    static const uint8_t kTab[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (c == 9) {
+      chars = kTab;
+      n = 8;
+    } else if (expand && c >= 127 && c <= 254) {
+      chars = phrases.Entries[c - 127].Chars;
+      n = phrases.Entries[c - 127].Length;
+    }
+    for (int i = 0; i < n; ++i, ++at) {
+      if (at == 0) marker = chars[i] == '[';
+      else if (at == 1) marker = marker && chars[i] == 'X';
+      else if (chars[i] == ']') return false;
+      if (at == 1 && !marker) return false;
+    }
+  }
+  return marker && at >= 2;
+}
+
 }  // namespace
 
 bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t messageSize) {
@@ -124,6 +152,15 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
         return fault("phrase %d (code %d) is %u characters long (at most 6)", i, i + 127,
                      phrases.Entries[i].Length);
 
+  // What each stored byte adds to a line's decoded length beyond itself:
+  // a tab seven, a phrase code its length less one.
+  int extra[2][256] = {};  // [literal line][byte]
+  for (int l = 0; l < 2; ++l) {
+    extra[l][9] = 7;
+    if (coded && l == 0)
+      for (int c = 127; c <= 254; ++c) extra[l][c] = phrases.Entries[c - 127].Length - 1;
+  }
+
   for (unsigned line = 1; line <= lines; ++line) {
     const int k = line <= firstLast ? 1 : 2;
     const uint8_t* chunk = chunks[k - 1];
@@ -151,44 +188,18 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
         return fault("line %u is a literal line whose text begins with byte %u", line, *q);
     }
     const bool expand = coded && !literal;
-    // One pass to the line's end: its decoded length, and for the marker
-    // test the first two characters stored and decoded and whether a "]"
-    // follows them, in the stored bytes and in the decoded text.
-    uint8_t stored[2] = {0, 0};
-    uint8_t decoded[2] = {0, 0};
-    bool storedClose = false;
-    bool decodedClose = false;
-    auto put = [&](uint8_t c) {
-      if (length < 2)
-        decoded[length] = c;
-      else if (c == ']')
-        decodedClose = true;
-      ++length;
-    };
+    // One pass to the line's end, counting its decoded length.
+    const int* more = extra[expand ? 0 : 1];
     const uint8_t* b = q;
-    for (; b < chunkEnd && *b != 13; ++b) {
-      const uint8_t c = *b;
-      if (b - q < 2)
-        stored[b - q] = c;
-      else if (c == ']')
-        storedClose = true;
-      if (c == 9) {
-        for (int i = 0; i < 8; ++i) put(' ');
-      } else if (expand && c >= 127 && c <= 254) {
-        const Phrase& phrase = phrases.Entries[c - 127];
-        for (int i = 0; i < phrase.Length; ++i) put(phrase.Chars[i]);
-      } else {
-        put(c);
-      }
-    }
+    while (b < chunkEnd && *b != 13) length += 1 + more[*b++];
     if (b == chunkEnd) return fault("line %u runs past the end of chunk %d", line, k);
     if (length > 255)
       return fault("line %u decodes to %ld characters (at most 255)", line, length);
     // The screen hides a marker up to its "]" by the stored bytes, the
     // launcher reads it from the decoded text: both must find the bracket.
-    if (b - q >= 2 && stored[0] == '[' && stored[1] == 'X' && !storedClose)
+    if (b - q >= 2 && q[0] == '[' && q[1] == 'X' && !std::memchr(q + 2, ']', size_t(b - q - 2)))
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
-    if (length >= 2 && decoded[0] == '[' && decoded[1] == 'X' && !decodedClose)
+    if (length >= 2 && DecodedMarkerUnclosed(q, b, expand, phrases))
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
   }
   return true;
