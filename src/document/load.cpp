@@ -54,9 +54,16 @@ void LoadFile(const std::string& file) {
     if (end > 0) size = size_t(end);
   }
   std::fclose(f);
-  if (failed || (longer && size <= kImageSize)) {
+  // A source given where its image belongs: text, no zero bytes, and not
+  // an image's first byte.
+  bool source = !failed && size != kImageSize && got > 0 && image[0] != 2 &&
+                std::memchr(image, 0, got) == nullptr;
+  if (failed || (longer && size <= kImageSize) || source) {
     std::memset(image, 0, kImageSize);
-    Refuse(file, failed ? "cannot read it" : "it is longer than an issue image");
+    if (failed) Refuse(file, "cannot read it");
+    if (longer && size <= kImageSize) Refuse(file, "it is longer than an issue image");
+    Refuse(file, "a source file, not an issue image: build it with `mkissue build SOURCE -o IMAGE`, "
+                 "or see it with `mkissue view SOURCE`");
   }
   UseImage(file, image, size);
 }
@@ -110,9 +117,14 @@ void LoadIssue() {
                   size, kImageSize);
     Refuse(std::string(platform::ParamStr(0)), why);
   }
-  // Used in place: its pages come from the program file as they are read.
-  if (!platform::MapProgramData(ImageBytes(), BuiltinIssueImage, kImageSize))
-    std::memcpy(ImageBytes(), BuiltinIssueImage, kImageSize);
+  // A packed program's issue was written over the built-in one, so it is
+  // checked as a file is.  Used in place: its pages come from the program
+  // file as they are read, and are checked there.
+  const std::string name(platform::ParamStr(0));
+  if (platform::MapProgramData(ImageBytes(), BuiltinIssueImage, kImageSize))
+    UseImage(name, ImageBytes(), kImageSize);
+  else
+    UseImage(name, BuiltinIssueImage, kImageSize);
 }
 
 }  // namespace document

@@ -230,7 +230,7 @@ void Int16(Regs& r) {
       if (Buffer.Count == 0) {
         Present();
         if (!CurrentDisplay()) NothingToWaitFor();
-        while (Buffer.Count == 0) AskInput(InputWait::Key, 1000);
+        while (Buffer.Count == 0) AskInput(InputWait::Key, -1);
       }
       r.ax = TakeKey();
       break;
@@ -259,11 +259,23 @@ void Int16(Regs& r) {
   }
 }
 
+bool UserGivesUp() {
+  for (;;) {
+    Regs r;
+    r.ax = 0x0100;
+    Int16(r);
+    if (r.zf) return false;
+    if (r.al() == 27 || r.ax == 0) return true;
+    r.ax = 0x0000;
+    Int16(r);
+  }
+}
+
 void Int28() {
   if (Buffer.Count != 0) return;
   Present();
   if (!CurrentDisplay()) NothingToWaitFor();
-  AskInput(InputWait::Key, 100);
+  AskInput(InputWait::Key, -1);
 }
 
 uint8_t PortIn(uint16_t port) {

@@ -58,7 +58,8 @@ void Int10(Regs& r);
 // taken).  Waiting and polling are presentation moments for the display.
 void Int16(Regs& r);
 
-// DOS idle (interrupt 28h): waits briefly for input without spinning.
+// DOS idle (interrupt 28h): waits for input (a key, Ctrl+Break, a resize
+// shown) without spinning and without waking while nothing happens.
 void Int28();
 
 // I/O ports: 3D8h CGA mode control (write), 3DAh CGA status (read: bit 0
@@ -96,6 +97,11 @@ void SignalCtrlBreak();
 // The key buffer, fed by the back end: one PC key as (character, scan code).
 // A full buffer drops further keys.
 constexpr int kKeyBufferSize = 64;
+// For a service that waits on a destination taking no bytes: true when Esc
+// or Ctrl+Break has been typed (left in the buffer for the program to act
+// on); any other key typed meanwhile is taken and dropped, so that it never
+// hides an Esc behind it.
+bool UserGivesUp();
 void PushKey(uint8_t ch, uint8_t scan);
 void FlushKeys();
 bool KeyBufferEmpty();
