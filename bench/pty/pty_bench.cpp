@@ -68,6 +68,15 @@ Stats Summarise(std::vector<double> v) {
   return s;
 }
 
+// The median of the run-by-run ratios a[i] / b[i]: runs taken in turns see
+// the same state of a shared machine, so this holds when its speed drifts.
+double PairRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (b[i] > 0) r.push_back(a[i] / b[i]);
+  return Summarise(r).Median;
+}
+
 // One row of the table: a figure, ours, the peer's, their ratio.
 void Row(const std::string& figure, const std::string& ours, const std::string& peer, const std::string& peerName,
          double ratio, const std::string& goal) {
@@ -295,8 +304,8 @@ void FirstScreens(const Setup& s) {
       }
       Stats r = Summarise(tr), l = Summarise(tl), f = Summarise(tf);
       std::string what = std::string(k.Name) + ", 80 x " + std::to_string(rows);
-      Row("first screen, " + what, Fmt(r, "ms"), Fmt(l, "ms"), "less", r.Median / l.Median, "goal <= 0.80");
-      Row("  the same against the floor", Fmt(r, "ms"), Fmt(f, "ms"), "floor", r.Median / f.Median, "goal <= 1.50");
+      Row("first screen, " + what, Fmt(r, "ms"), Fmt(l, "ms"), "less", PairRatio(tr, tl), "goal <= 0.80");
+      Row("  the same against the floor", Fmt(r, "ms"), Fmt(f, "ms"), "floor", PairRatio(tr, tf), "goal <= 1.50");
       if (rows == 25) {
         Stats mr = Summarise(kr), ml = Summarise(kl);
         Row("peak resident, " + what, Fmt(mr, "KB", 0), Fmt(ml, "KB", 0), "less", mr.Median / ml.Median,
@@ -401,7 +410,9 @@ void SendToFile(const Setup& s) {
     size_t from = c.Seen.size();
     auto start = Clock::now();
     Send(c, "\r");
-    if (!ReadUntil(c, "sending text to", from) || !ReadUntil(c, "<Q>uit", c.Seen.find("sending text to", from))) {
+    // The status line's start comes back over the banner (the rest of the
+    // row may be unchanged, and not sent again).
+    if (!ReadUntil(c, "sending text to", from) || !ReadUntil(c, " L:", c.Seen.find("sending text to", from))) {
       std::printf("reader: the status line did not come back\n");
       break;
     }
@@ -418,7 +429,7 @@ void SendToFile(const Setup& s) {
   Finish(c);
   Stats r = Summarise(tr), p = Summarise(tc);
   Row("T, W to a file (" + std::to_string(fileBytes / 1024) + " KB)", Fmt(r, "ms"), Fmt(p, "ms"), "cp",
-      r.Median / p.Median, "goal <= 2.00");
+      PairRatio(tr, tc), "goal <= 2.00");
 }
 
 void KeyBytes(const Setup& s) {
@@ -509,7 +520,7 @@ void MkissueBuild(const Setup& s) {
     if (y >= 0) tb.push_back(y);
   }
   Stats n = Summarise(tn), o = Summarise(tb);
-  Row("mkissue build", Fmt(n, "ms", 1), Fmt(o, "ms", 1), "before", n.Median / o.Median, "goal <= 0.50");
+  Row("mkissue build", Fmt(n, "ms", 1), Fmt(o, "ms", 1), "before", PairRatio(tn, tb), "goal <= 0.50");
   std::printf("images %s\n", SameFile(a, b) ? "byte for byte the same" : "DIFFER");
 }
 
@@ -539,6 +550,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%-34s %-26s %-26s %-8s %7s  %s\n", "figure", "reader: median [min-max]", "peer: median [min-max]",
               "peer", "ratio", "");
+  std::printf("(times: the ratio is the median of the run-by-run ratios, each pair taken in turn)\n");
   auto want = [&](const char* name) { return only.empty() || only == name; };
   if (want("first")) FirstScreens(s);
   if (want("idle")) IdleFigures(s);
