@@ -5,6 +5,7 @@
 #include "console/schemes.h"
 #include "console/video.h"
 #include "platform/bios.h"
+#include "platform/keycodes.h"
 #include "platform/process.h"
 #include "reader/viewer.h"
 
@@ -25,7 +26,7 @@ void CheckBreak() {
   platform::FlushKeys();
   Keyboard->ScanPending = false;
   ConsoleWrite("^C\r\n");
-  platform::Halt(255);
+  platform::Halt(platform::kExitCtrlBreak);
 }
 
 void Spaces(int count) {
@@ -221,36 +222,36 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, ui
           DeleteAt(work, p, x, y);
           CursorLeft();
         }
-      } else if (k == 27) {
+      } else if (k == platform::kEsc) {
         work.Assign(initial.Data, size_t(initial.Len));
         WriteTextAt(x, y, work);
         Spaces(m - work.Len());
       }
     } else {
       switch (k) {
-        case 0x53:
+        case platform::kDel:
           DeleteAt(work, p, x, y);
           break;
-        case 0x52:
+        case platform::kIns:
           Keyboard->InsertMode = !Keyboard->InsertMode;
           break;
-        case 0x4B:
+        case platform::kLeft:
           if (p != 1) {
             CursorLeft();
             --p;
           }
           break;
-        case 0x4D:
+        case platform::kRight:
           if (p < m && p < work.Len() + 1) {
             CursorRight();
             ++p;
           }
           break;
-        case 0x47:
+        case platform::kHome:
           MoveCursor(s, y);
           p = 1;
           break;
-        case 0x4F: {
+        case platform::kEnd: {
           int len = work.Len();
           if (len < m) {
             MoveCursor(uint8_t(s + len), y);
@@ -266,7 +267,8 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, ui
       }
     }
 
-    if ((!extended && (k == 13 || k == 27)) || (extended && (k == 0x48 || k == 0x50))) {
+    if ((!extended && (k == platform::kEnter || k == platform::kEsc)) ||
+        (extended && (k == platform::kUp || k == platform::kDown))) {
       endKey = k;
       return work;
     }

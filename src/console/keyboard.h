@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/cp437.h"
 #include "platform/memory.h"
 #include "platform/shortstring.h"
 
@@ -40,6 +41,6 @@ String255 UpcaseText(TextRef text);
 
 // Upper-cases a key code the way the viewer's dispatchers do (97..122 become
 // 65..90, for extended scan codes too).
-inline uint8_t UpcaseKey(uint8_t k) { return (k >= 97 && k <= 122) ? uint8_t(k - 32) : k; }
+inline uint8_t UpcaseKey(uint8_t k) { return platform::AsciiUpper(k); }
 
 }  // namespace console

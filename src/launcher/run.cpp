@@ -6,6 +6,7 @@
 #include "console/video.h"
 #include "launcher/launcher.h"
 #include "launcher/markers.h"
+#include "platform/doserrors.h"
 #include "reader/viewer.h"
 
 namespace launcher {
@@ -50,12 +51,12 @@ void RunProgram(String255& markerText) {
   if (result != 0) {
     SetupScreen();
     FillArea(1, 1, 80, Video->ScreenRows, 7, 0, ' ');
-    if (result == 2) {
+    if (result == platform::kFileNotFound) {
       String255 text(markerText);
       text.Append(" not found.  ");
       text.Append("Press any key.");
       MessageCentred(1, 80, 10, 14, 0, text);
-    } else if (result == 8) {
+    } else if (result == platform::kNotEnoughMemory) {
       MessageCentred(1, 80, 10, 14, 0, "Not enough memory to run program.");
       MessageCentred(1, 80, 11, 14, 0, "Consider increasing the availability of");
       MessageCentred(1, 80, 12, 14, 0, "either EMS memory or disk space on current drive.");

@@ -108,13 +108,13 @@ bool SaveToEms(ResidentVars& r) {
 void RestoreFromFile(ResidentVars& r) {
   platform::DosFiles& dos = platform::Dos();
   uint32_t pos = 0;
-  if (dos.Seek(r.SwapFileHandle, 0, 0, pos) != 0) platform::TerminateNow(254);
+  if (dos.Seek(r.SwapFileHandle, 0, 0, pos) != 0) platform::TerminateNow(platform::kExitSwapFileFailed);
   uint8_t* at = r.ImageBase;
   while (r.BytesRemaining > 0) {
     uint32_t n = uint32_t(r.BytesRemaining) < kFileChunk ? uint32_t(r.BytesRemaining) : kFileChunk;
     uint16_t done = 0;
     if (dos.Read(r.SwapFileHandle, at, uint16_t(n), done) != 0 || done < n)
-      platform::TerminateNow(254);
+      platform::TerminateNow(platform::kExitSwapFileFailed);
     at += kFileChunk;
     r.BytesRemaining -= int32_t(n);
   }
@@ -126,7 +126,7 @@ void RestoreFromEms(ResidentVars& r) {
   uint8_t* frame = ems.FrameMemory(r.EmsPageFrame);
   uint8_t* at = r.ImageBase;
   for (uint16_t page = 0; r.BytesRemaining > 0; ++page) {
-    if (ems.Map(r.EmsHandle, 0, page) != 0 || frame == nullptr) platform::TerminateNow(253);
+    if (ems.Map(r.EmsHandle, 0, page) != 0 || frame == nullptr) platform::TerminateNow(platform::kExitEmsRestoreFailed);
     uint32_t n = uint32_t(r.BytesRemaining) < kEmsPage ? uint32_t(r.BytesRemaining) : kEmsPage;
     std::memcpy(at, frame, n);
     at += kEmsPage;
@@ -258,7 +258,7 @@ uint16_t ExecWithSwap(TextRef programPath, TextRef commandLine) {
   r.Result = proc.Exec(TextRef(r.ProgramPath), r.ParamBlock);
 
   if (proc.ResizeBlock(r.ProgramBase, r.SavedBlockSize, largest) != 0)
-    platform::TerminateNow(255);
+    platform::TerminateNow(platform::kExitBlockRestoreFailed);
 
   r.BytesRemaining = r.ImageSize;
   if (r.MediumFlag == 0)

@@ -4,17 +4,20 @@
 #include "console/schemes.h"
 #include "console/screen.h"
 #include "console/video.h"
+#include "document/controls.h"
 #include "document/decoder.h"
 #include "output/output.h"
 #include "output/scope.h"
 #include "platform/dosfiles.h"
+#include "platform/keycodes.h"
 #include "reader/viewer.h"
 
 namespace output {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::kEnter;
+using platform::kEsc;
 
 uint8_t BottomRow() { return console::Video->ScreenRows; }
 
@@ -61,9 +64,9 @@ bool ConfirmOverwrite() {
 
 uint8_t FileChar(uint8_t ch) {
   switch (ch) {
-    case 6: case 16: case 3: return '<';
-    case 5: case 17: case 4: return '>';
-    case 12: return ' ';
+    case document::kBoldOn: case document::kItalicOn: case document::kUnderlineOn: return '<';
+    case document::kBoldOff: case document::kItalicOff: case document::kUnderlineOff: return '>';
+    case document::kFormFeed: return ' ';
     default: return ch;
   }
 }

@@ -7,6 +7,7 @@
 #include "document/image.h"
 #include "output/output.h"
 #include "output/scope.h"
+#include "platform/keycodes.h"
 #include "platform/printer.h"
 #include "reader/viewer.h"
 
@@ -14,11 +15,17 @@ namespace output {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::kEnter;
+using platform::kEsc;
 
 uint8_t BottomRow() { return console::Video->ScreenRows; }
 
-bool PrinterReady() { return (platform::PrinterStatus(0) & 0xB8) == 0x90; }
+// Not busy and selected, with no paper-out or I/O error.
+bool PrinterReady() {
+  constexpr uint8_t kWatched = platform::kPrinterNotBusy | platform::kPrinterOutOfPaper |
+                               platform::kPrinterSelected | platform::kPrinterIoError;
+  return (platform::PrinterStatus(0) & kWatched) == (platform::kPrinterNotBusy | platform::kPrinterSelected);
+}
 
 // Bytes for the channel, gathered while one line is composed and sent
 // before anything waits for the user.  A write that fails ends the print:

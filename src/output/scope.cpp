@@ -8,6 +8,7 @@
 #include "document/decoder.h"
 #include "document/image.h"
 #include "output/output.h"
+#include "platform/keycodes.h"
 #include "platform/printer.h"
 #include "reader/viewer.h"
 #include "search/search.h"
@@ -18,7 +19,8 @@ platform::ImageVar<OutputState> Output;
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::kEnter;
+using platform::kEsc;
 
 uint8_t BottomRow() { return console::Video->ScreenRows; }
 

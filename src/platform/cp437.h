@@ -19,4 +19,7 @@ int UnicodeToCp437(char32_t cp);
 size_t EncodeUtf8(char32_t cp, char* out);
 void AppendUtf8(std::string& out, char32_t cp);
 
+// ASCII a-z folded to A-Z; every other byte unchanged.
+constexpr uint8_t AsciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
+
 }  // namespace platform

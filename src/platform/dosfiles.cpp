@@ -27,14 +27,13 @@
 
 #include "platform/bios.h"
 #include "platform/cp437.h"
+#include "platform/doserrors.h"
 #include "platform/process.h"
 
 namespace platform {
 namespace {
 
-constexpr uint16_t kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4,
-                   kAccessDenied = 5, kInvalidHandle = 6, kInvalidDrive = 15,
-                   kWriteFault = 29, kFileExists = 80;
+constexpr uint16_t kOk = 0;
 constexpr uint8_t kDriveC = 2;
 // Hidden, system and archive live in a user extended attribute where the
 // host file system keeps one.
@@ -165,7 +164,7 @@ class HostDosFiles : public DosFiles {
  public:
   uint16_t Open(TextRef name, uint8_t mode, DosHandle& handle) override {
     handle = 0;
-    if (mode > 2) return 12;  // invalid access code
+    if (mode > 2) return kInvalidAccessCode;
     std::string path = HostPath(name);
     if (path.empty()) return kInvalidDrive;
     struct stat st;
@@ -229,7 +228,7 @@ class HostDosFiles : public DosFiles {
                 uint32_t& position) override {
     position = 0;
     if (!Handles.count(handle)) return kInvalidHandle;
-    if (origin > 2) return 1;  // invalid function
+    if (origin > 2) return kInvalidFunction;
     off_t r = lseek(handle, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     if (r < 0) return errno == EINVAL ? 25 : DosError(errno);  // 25: seek error
     position = uint32_t(r);

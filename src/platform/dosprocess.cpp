@@ -14,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/doserrors.h"
 #include "platform/dosfiles.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -147,24 +148,24 @@ class ProductionProcess : public DosProcess {
     std::string dosName(path.View());
     size_t nul = dosName.find('\0');
     if (nul != std::string::npos) dosName.resize(nul);
-    if (dosName.empty()) return 2;
+    if (dosName.empty()) return kFileNotFound;
     std::string host = Dos().HostPath(TextRef(dosName));
-    if (host.empty()) return 3;  // no such drive
+    if (host.empty()) return kPathNotFound;  // no such drive
     struct stat st;
     if (stat(host.c_str(), &st) != 0) {
-      if (errno == ENOTDIR) return 3;
-      if (errno != ENOENT) return 5;
+      if (errno == ENOTDIR) return kPathNotFound;
+      if (errno != ENOENT) return kAccessDenied;
       size_t slash = host.rfind('/');
       std::string parent = slash == std::string::npos ? "." : host.substr(0, slash + 1);
       struct stat pst;
       return stat(parent.c_str(), &pst) == 0 && S_ISDIR(pst.st_mode) ? 2 : 3;
     }
-    if (S_ISDIR(st.st_mode)) return 5;
+    if (S_ISDIR(st.st_mode)) return kAccessDenied;
 
     // The child gets the largest free block for its run.
     InitArena();
     uint16_t largest = LargestFree();
-    if (largest == 0) return 8;
+    if (largest == 0) return kNotEnoughMemory;
     uint16_t childSeg = 0, unused = 0;
     AllocateBlock(largest, childSeg, unused);
 
@@ -228,7 +229,7 @@ class ProductionProcess : public DosProcess {
     InitArena();
     largest = 0;
     int i = Find(segment);
-    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return 9;
+    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return kInvalidBlock;
     size_t k = size_t(i);
     MemoryBlock& b = Blocks[k];
     if (paragraphs <= b.Size) {
@@ -249,7 +250,7 @@ class ProductionProcess : public DosProcess {
     if (nextFree) room += 1u + Blocks[k + 1].Size;
     if (paragraphs > room) {
       largest = uint16_t(room);
-      return 8;
+      return kNotEnoughMemory;
     }
     if (nextFree) {
       Blocks.erase(Blocks.begin() + long(k) + 1);
@@ -281,13 +282,13 @@ class ProductionProcess : public DosProcess {
       }
       return 0;
     }
-    return 8;
+    return kNotEnoughMemory;
   }
 
   uint16_t FreeBlock(uint16_t segment) override {
     InitArena();
     int i = Find(segment);
-    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return 9;
+    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return kInvalidBlock;
     Blocks[size_t(i)].Owner = kOwnerFree;
     Merge();
     return 0;
@@ -339,13 +340,13 @@ class ProductionProcess : public DosProcess {
 
   static uint16_t ErrorCode(int err) {
     switch (err) {
-      case ENOENT: return 2;
-      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
-      case EACCES: case EPERM: case ETXTBSY: case EISDIR: return 5;
-      case ENOMEM: case EAGAIN: return 8;
-      case E2BIG: return 10;
-      case ENOEXEC: return 11;
-      default: return 31;  // general failure
+      case ENOENT: return kFileNotFound;
+      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kPathNotFound;
+      case EACCES: case EPERM: case ETXTBSY: case EISDIR: return kAccessDenied;
+      case ENOMEM: case EAGAIN: return kNotEnoughMemory;
+      case E2BIG: return kBadEnvironment;
+      case ENOEXEC: return kBadFormat;
+      default: return kGeneralFailure;
     }
   }
 

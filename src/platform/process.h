@@ -25,6 +25,13 @@ using ExitHandler = void (*)();
 ExitHandler GetExitHandler();
 void SetExitHandler(ExitHandler handler);
 
+// Exit codes the program ends with besides the ones it chooses.
+constexpr int kExitHeapFull = 203;            // the heap cannot give what was asked
+constexpr int kExitEmsRestoreFailed = 253;    // the image could not come back from EMS
+constexpr int kExitSwapFileFailed = 254;      // ... or from the swap file
+constexpr int kExitBlockRestoreFailed = 255;  // the program's block could not grow back
+constexpr int kExitCtrlBreak = 255;           // Ctrl+Break, through the normal exit
+
 // Ends the program through the normal exit: the exit handler chain, then the
 // terminal given back, then the exit code.  Under the test display it throws
 // ProgramEnded instead of ending the process.

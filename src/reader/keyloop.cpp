@@ -8,6 +8,7 @@
 #include "document/image.h"
 #include "launcher/launcher.h"
 #include "output/output.h"
+#include "platform/keycodes.h"
 #include "platform/process.h"
 #include "reader/viewer.h"
 #include "search/search.h"
@@ -15,9 +16,9 @@
 namespace reader {
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kTab = 9;
+using platform::kEnter;
+using platform::kEsc;
+using platform::kTab;
 
 platform::TextRef OutputKeys(uint8_t rights) {
   switch (rights) {
@@ -56,20 +57,22 @@ void QuitQuestion() {
 
 void ExtendedCommand(uint8_t key) {
   switch (key) {
-    case 0x48: LineUp(); break;
-    case 0x50: LineDown(); break;
-    case 0x49: PageUp(); break;
-    case 0x51: PageDown(); break;
-    case 0x47:
-    case 0x84: GoTop(); break;
-    case 0x4F:
-    case 0x56: GoEnd(); break;
-    case 0x4B: ScrollLeftOne(); break;
-    case 0x4D: ScrollRightOne(); break;
-    case 0x53:
-    case 0x0F: ScrollLeftStep(); break;
-    case 0x54: ScrollRightStep(); break;
-    case 0x2E: NextColourScheme(); break;
+    // The key arrives upper-cased: Alt-F1..F10 act as Up..Down, Ctrl-PgDn
+    // as 0x56, Ctrl-Left as Del and Ctrl-Right as Shift-F1.
+    case platform::kUp: LineUp(); break;
+    case platform::kDown: LineDown(); break;
+    case platform::kPgUp: PageUp(); break;
+    case platform::kPgDn: PageDown(); break;
+    case platform::kHome:
+    case platform::kCtrlPgUp: GoTop(); break;
+    case platform::kEnd:
+    case platform::AsciiUpper(platform::kCtrlPgDn): GoEnd(); break;
+    case platform::kLeft: ScrollLeftOne(); break;
+    case platform::kRight: ScrollRightOne(); break;
+    case platform::AsciiUpper(platform::kCtrlLeft):
+    case platform::kShiftTab: ScrollLeftStep(); break;
+    case platform::AsciiUpper(platform::kCtrlRight): ScrollRightStep(); break;
+    case platform::kAltC: NextColourScheme(); break;
     default: break;
   }
 }
@@ -111,7 +114,7 @@ void KeyLoop() {
   console::KeyboardState& kb = *console::Keyboard;
   for (;;) {
     uint8_t key = console::UpcaseKey(console::GetKey());
-    if (kb.ExtendedKey && key == 0x44) {
+    if (kb.ExtendedKey && key == platform::kF10) {
       kb.ExtendedKey = false;
       key = 'M';
     } else if (search::Search->RepeatOnEnter) {

@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
+#include "platform/keycodes.h"
 #include "platform/process.h"
 #include "reader/viewer.h"
 
@@ -86,11 +87,11 @@ int Lowered(int s, int n) { return s > n ? n : s; }
 int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
   const int c1 = m.C1, c2 = m.C2;
   switch (key) {
-    case 0x48: return s <= 1 ? n : s - 1;
-    case 0x50: return s >= n ? 1 : s + 1;
-    case 0x47: return 1;
-    case 0x4F: return n;
-    case 0x4B:
+    case platform::kUp: return s <= 1 ? n : s - 1;
+    case platform::kDown: return s >= n ? 1 : s + 1;
+    case platform::kHome: return 1;
+    case platform::kEnd: return n;
+    case platform::kLeft:
       if (m.Columns == 2) return s > c1 ? s - c1 : Lowered(s + c1, n);
       if (m.Columns == 3) {
         if (s <= c1) return Lowered(s + c2, n);
@@ -98,7 +99,7 @@ int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
         return s - c2 + c1;
       }
       return s;
-    case 0x4D:
+    case platform::kRight:
       if (m.Columns == 2) return s > c1 ? s - c1 : Lowered(s + c1, n);
       if (m.Columns == 3) {
         if (s <= c1) return s + c1;
@@ -197,11 +198,11 @@ void SectionMenu() {
     if (kb.ExtendedKey)
       v.SelectedSection = uint8_t(MovedSelection(m, key, v.SelectedSection, n));
     DrawMenuEntryLit(m);
-    if (!kb.ExtendedKey && (key == 13 || key == 27 || key == 'Q')) break;
+    if (!kb.ExtendedKey && (key == platform::kEnter || key == platform::kEsc || key == 'Q')) break;
   }
 
-  if (key == 27) {
-    kb.PromptEndKey = 27;
+  if (key == platform::kEsc) {
+    kb.PromptEndKey = platform::kEsc;
   } else if (key == 'Q') {
     PrepareChildScreen();
     platform::Halt(0);
@@ -209,7 +210,7 @@ void SectionMenu() {
     kb.PromptEndKey = 0;
   }
   console::HideCursor();
-  if (key != 27) {
+  if (key != platform::kEsc) {
     uint16_t start = document::SectionStart(v.SelectedSection);
     // The window never shows line 0, whatever the table says.
     v.TopLine = start == 0 ? 1 : start;

@@ -9,6 +9,7 @@
 #include "console/video.h"
 #include "document/decoder.h"
 #include "document/image.h"
+#include "platform/keycodes.h"
 #include "reader/viewer.h"
 #include "search/highlight.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 using platform::String255;
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::kEnter;
+using platform::kEsc;
 
 uint8_t BottomRow() { return console::Video->ScreenRows; }
 

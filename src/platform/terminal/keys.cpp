@@ -1,11 +1,12 @@
 #include "platform/terminal/keys.h"
 
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 
 namespace platform::terminal {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+using platform::kEsc;
 
 // Scan codes of the US keyboard for the printable ASCII characters.
 uint8_t AsciiScan(uint8_t c) {
@@ -36,18 +37,26 @@ struct ExtScans {
 };
 
 ExtScans ScansOf(int key) {
+  namespace pc = platform;
+  // Plain and Shift give the same code.
   static const ExtScans kTable[] = {
-      {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
-      {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
-      {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-      {0x53, 0x53, 0x93, 0xA3},
+      {pc::kUp, pc::kUp, pc::kCtrlUp, pc::kAltUp},                  // Up
+      {pc::kDown, pc::kDown, pc::kCtrlDown, pc::kAltDown},          // Down
+      {pc::kLeft, pc::kLeft, pc::kCtrlLeft, pc::kAltLeft},          // Left
+      {pc::kRight, pc::kRight, pc::kCtrlRight, pc::kAltRight},      // Right
+      {pc::kHome, pc::kHome, pc::kCtrlHome, pc::kAltHome},          // Home
+      {pc::kEnd, pc::kEnd, pc::kCtrlEnd, pc::kAltEnd},              // End
+      {pc::kPgUp, pc::kPgUp, pc::kCtrlPgUp, pc::kAltPgUp},          // PgUp
+      {pc::kPgDn, pc::kPgDn, pc::kCtrlPgDn, pc::kAltPgDn},          // PgDn
+      {pc::kIns, pc::kIns, pc::kCtrlIns, pc::kAltIns},              // Ins
+      {pc::kDel, pc::kDel, pc::kCtrlDel, pc::kAltDel},              // Del
   };
   if (key >= kF1 && key < kF1 + 10) {
     uint8_t i = uint8_t(key - kF1);
-    return {uint8_t(0x3B + i), uint8_t(0x54 + i), uint8_t(0x5E + i), uint8_t(0x68 + i)};
+    return {uint8_t(pc::kF1 + i), uint8_t(pc::kShiftF1 + i), uint8_t(pc::kCtrlF1 + i), uint8_t(pc::kAltF1 + i)};
   }
-  if (key == kF11) return {0x85, 0x87, 0x89, 0x8B};
-  if (key == kF12) return {0x86, 0x88, 0x8A, 0x8C};
+  if (key == kF11) return {pc::kF11, pc::kShiftF11, pc::kCtrlF11, pc::kAltF11};
+  if (key == kF12) return {pc::kF12, pc::kShiftF12, pc::kCtrlF12, pc::kAltF12};
   return kTable[key];
 }
 
@@ -63,12 +72,12 @@ void PushExt(int key, int mods, std::vector<PcKey>& out) {
 // Alt with a character: the PC gives character 0 and the key's scan code,
 // with its own codes for the digit row.
 void PushAlt(uint8_t c, std::vector<PcKey>& out) {
-  if (c >= '1' && c <= '9') return out.push_back({0, uint8_t(0x78 + (c - '1')), false});
-  if (c == '0') return out.push_back({0, 0x81, false});
-  if (c == '-' || c == '_') return out.push_back({0, 0x82, false});
-  if (c == '=' || c == '+') return out.push_back({0, 0x83, false});
-  if (c == 0x7F || c == 0x08) return out.push_back({0, 0x0E, false});
-  if (c == ' ') return out.push_back({' ', 0x39, false});
+  if (c >= '1' && c <= '9') return out.push_back({0, uint8_t(platform::kAlt1 + (c - '1')), false});
+  if (c == '0') return out.push_back({0, platform::kAlt0, false});
+  if (c == '-' || c == '_') return out.push_back({0, platform::kAltMinus, false});
+  if (c == '=' || c == '+') return out.push_back({0, platform::kAltEquals, false});
+  if (c == 0x7F || c == 0x08) return out.push_back({0, platform::kScanBackspace, false});
+  if (c == ' ') return out.push_back({' ', platform::kScanSpace, false});
   uint8_t scan = AsciiScan(c);
   if (scan) out.push_back({0, scan, false});
 }
@@ -120,10 +129,10 @@ PcKey PlainKey(uint8_t ch) {
   switch (ch) {
     case 0x00: return {0, 0x03, false};     // Ctrl-@
     case 0x03: return {0, 0, true};         // Ctrl+C is Ctrl+Break
-    case 0x08: case 0x7F: return {0x08, 0x0E, false};
-    case 0x09: return {0x09, 0x0F, false};
-    case 0x0D: return {0x0D, 0x1C, false};
-    case 0x1B: return {0x1B, 0x01, false};
+    case 0x08: case 0x7F: return {platform::kBackspace, platform::kScanBackspace, false};
+    case 0x09: return {platform::kTab, platform::kScanTab, false};
+    case 0x0D: return {platform::kEnter, platform::kScanEnter, false};
+    case 0x1B: return {platform::kEsc, platform::kScanEsc, false};
     case 0x1C: return {0x1C, 0x2B, false};
     case 0x1D: return {0x1D, 0x1B, false};
     case 0x1E: return {0x1E, 0x07, false};
