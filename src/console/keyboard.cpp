@@ -311,8 +311,7 @@ String255 PromptForText(TextRef prompt, TextRef defaultText) {
 String255 UpcaseText(TextRef text) {
   String255 s;
   s.Assign(text.Data, size_t(text.Len));
-  for (int i = 0; i < s.Len(); ++i)
-    if (s[i] >= 'a' && s[i] <= 'z') s[i] = uint8_t(s[i] - 32);
+  for (int i = 0; i < s.Len(); ++i) s[i] = platform::AsciiUpper(s[i]);
   return s;
 }
 

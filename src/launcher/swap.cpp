@@ -4,6 +4,7 @@
 #include <new>
 
 #include "launcher/launcher.h"
+#include "platform/cp437.h"
 #include "platform/dosfiles.h"
 #include "platform/dosprocess.h"
 #include "platform/ems.h"
@@ -192,8 +193,7 @@ bool PrepareSwap(const uint8_t* top, TextRef swapFileName) {
   platform::DosFiles& dos = platform::Dos();
   uint8_t drive;
   if (swapFileName.Len >= 2 && swapFileName.Data[1] == ':') {
-    uint8_t letter = swapFileName.Data[0];
-    if (letter >= 'a' && letter <= 'z') letter = uint8_t(letter - 32);
+    uint8_t letter = platform::AsciiUpper(swapFileName.Data[0]);
     drive = uint8_t(letter - 'A' + 1);
   } else {
     drive = uint8_t(dos.CurrentDrive() + 1);

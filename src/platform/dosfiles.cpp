@@ -57,21 +57,12 @@ uint16_t DosError(int err) {
 std::string HostToDos(const std::string& name) {
   std::string out;
   for (size_t i = 0; i < name.size();) {
-    unsigned char c = (unsigned char)name[i];
-    char32_t cp = c;
-    size_t n = 1;
-    if (c >= 0xC0 && c < 0xE0 && i + 1 < name.size()) {
-      cp = char32_t(((c & 0x1F) << 6) | (name[i + 1] & 0x3F)), n = 2;
-    } else if (c >= 0xE0 && c < 0xF0 && i + 2 < name.size()) {
-      cp = char32_t(((c & 0x0F) << 12) | ((name[i + 1] & 0x3F) << 6) | (name[i + 2] & 0x3F));
-      n = 3;
-    } else if (c >= 0x80) {
-      cp = 0xFFFD;
-      while (i + n < name.size() && ((unsigned char)name[i + n] & 0xC0) == 0x80) ++n;
-    }
-    int b = cp < 0x80 ? int(cp) : UnicodeToCp437(cp);
+    int32_t cp = DecodeUtf8(name, i);
+    // A malformed sequence is one '?', with the continuation bytes after it.
+    if (cp < 0)
+      while (i < name.size() && ((unsigned char)name[i] & 0xC0) == 0x80) ++i;
+    int b = cp < 0 ? -1 : cp < 0x80 ? int(cp) : UnicodeToCp437(char32_t(cp));
     out += b < 0 ? '?' : char(b);
-    i += n;
   }
   return out;
 }
@@ -79,10 +70,7 @@ std::string HostToDos(const std::string& name) {
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
+    if (AsciiUpper(uint8_t(a[i])) != AsciiUpper(uint8_t(b[i]))) return false;
   }
   return true;
 }
@@ -392,7 +380,7 @@ class HostDosFiles : public DosFiles {
       else AppendUtf8(text, kCp437ToUnicode[b]);
     }
     bool driveGiven = text.size() >= 2 && text[1] == ':' &&
-                      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+                      AsciiUpper(uint8_t(text[0])) >= 'A' && AsciiUpper(uint8_t(text[0])) <= 'Z';
     std::string root = Root();
     if (driveGiven) {
       char letter = char(text[0] & ~0x20);

@@ -99,18 +99,11 @@ std::string HostToDos(const std::string& root, const std::string& folder) {
       continue;
     }
     // One UTF-8 character, written as its code page 437 byte.
-    int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + size_t(length) > rel.size()) return {};
-    char32_t cp = b & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      uint8_t c = uint8_t(rel[i + size_t(k)]);
-      if ((c & 0xC0) != 0x80) return {};
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    int ch = UnicodeToCp437(cp);
+    int32_t cp = DecodeUtf8(rel, i);
+    if (cp < 0) return {};
+    int ch = UnicodeToCp437(char32_t(cp));
     if (ch < 0x80) return {};
     out += char(ch);
-    i += size_t(length);
   }
   return out;
 }
@@ -126,14 +119,12 @@ class ProductionProcess : public DosProcess {
   ShortString<255> EnvironmentValue(TextRef name) override {
     BuildEnvironment();
     std::string want(name.View());
-    for (char& c : want)
-      if (c >= 'a' && c <= 'z') c = char(c - 32);
+    for (char& c : want) c = char(AsciiUpper(uint8_t(c)));
     for (const std::string& entry : Environment) {
       size_t eq = entry.find('=');
       if (eq == std::string::npos) continue;
       std::string key = entry.substr(0, eq);
-      for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
+      for (char& c : key) c = char(AsciiUpper(uint8_t(c)));
       if (key == want) return ShortString<255>(std::string_view(entry).substr(eq + 1));
     }
     return {};
@@ -532,8 +523,8 @@ const uint8_t* ParseFileName(const uint8_t* text, uint8_t control, uint8_t* fcb,
     if (IsSeparator(*p)) ++p;
     while (IsBlank(*p)) ++p;
   }
-  if (((*p | 0x20) >= 'a' && (*p | 0x20) <= 'z') && p[1] == ':') {
-    uint8_t drive = uint8_t((*p | 0x20) - 'a' + 1);
+  if (AsciiUpper(*p) >= 'A' && AsciiUpper(*p) <= 'Z' && p[1] == ':') {
+    uint8_t drive = uint8_t(AsciiUpper(*p) - 'A' + 1);
     fcb[0] = drive;
     if (drive > 26) status = 0xFF;
     p += 2;
@@ -549,7 +540,7 @@ const uint8_t* ParseFileName(const uint8_t* text, uint8_t control, uint8_t* fcb,
         continue;
       }
       if (c == '?') status = status == 0xFF ? status : 1;
-      if (c >= 'a' && c <= 'z') c = uint8_t(c - 32);
+      c = AsciiUpper(c);
       if (i < width) fcb[at + i++] = c;
       ++p;
     }

@@ -9,6 +9,7 @@
 #include "console/video.h"
 #include "document/decoder.h"
 #include "document/image.h"
+#include "platform/cp437.h"
 #include "platform/keycodes.h"
 #include "reader/viewer.h"
 #include "search/highlight.h"
@@ -64,7 +65,7 @@ bool AskScope() {
 
 void UpcaseInPlace(String255& text) {
   for (int i = 0; i < text.Len(); ++i)
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = uint8_t(text[i] - 32);
+    text[i] = platform::AsciiUpper(text[i]);
 }
 
 // The progress figure: (line - first) / (last - first + 1) as a percentage,

@@ -116,13 +116,6 @@ int LetterKey(uint8_t final) {
   }
 }
 
-int Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 }  // namespace
 
 PcKey PlainKey(uint8_t ch) {
@@ -176,9 +169,9 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
       return length_ == 0;
     }
     if (n < need) return false;
-    char32_t cp = p[0] & (0xFF >> (need + 1));
-    for (int i = 1; i < need; ++i) cp = (cp << 6) | (p[i] & 0x3F);
-    int ch = UnicodeToCp437(cp);
+    size_t at = 0;
+    int32_t cp = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(n)), at);
+    int ch = cp < 0 ? -1 : UnicodeToCp437(char32_t(cp));
     if (ch > 0) out.push_back(PlainKey(uint8_t(ch)));
     return true;
   }
