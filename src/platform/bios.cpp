@@ -26,6 +26,9 @@ struct Hardware {
   unsigned long StatusReads = 0;
   unsigned long Delayed = 0;
   unsigned long Bells = 0;
+  int PendingRows = 0;  // a height announced and not yet taken
+  bool MouseKeys = true;
+  int ClickColumn = 0, ClickRow = 0;
   Clock::time_point LastPollPresent{};
   InputWait Waiting = InputWait::None;
   uint8_t Cells[kScreenBytes];
@@ -131,6 +134,14 @@ bool AskInput(InputWait kind, int timeoutMs) {
   }
   Hw.Waiting = was;
   return got;
+}
+
+// Row counts a text mode of the adapter can have: a VGA from 24 to 50 rows,
+// an EGA to 43 (8 scan lines a row on its 350).
+bool TunedRows(Adapter adapter, int rows) {
+  if (adapter == Adapter::Vga) return rows >= 24 && rows <= kMaxScreenRows;
+  if (adapter == Adapter::Ega) return rows >= 24 && rows <= 43;
+  return false;
 }
 
 uint16_t PeekKey() { return Buffer.Keys[Buffer.Head]; }
@@ -324,10 +335,10 @@ void ResetVideo(Adapter adapter, int rows) {
   Hw.Scan350 = adapter == Adapter::Vga && rows == 43;
   Hw.Mode = adapter == Adapter::Mono ? 7 : 3;
   Hw.TextMode = true;
-  Hw.Rows = 25;
-  if ((adapter == Adapter::Ega && rows == 43) ||
-      (adapter == Adapter::Vga && (rows == 43 || rows == 50)))
-    Hw.Rows = rows;
+  Hw.Rows = TunedRows(adapter, rows) ? rows : 25;
+  Hw.PendingRows = 0;
+  Hw.MouseKeys = true;
+  Hw.ClickColumn = Hw.ClickRow = 0;
   Hw.CursorColumn = Hw.CursorRow = 0;
   NormalCursor();
   Hw.BiosBlink = true;
@@ -341,6 +352,46 @@ void ResetVideo(Adapter adapter, int rows) {
 }
 
 Adapter CurrentAdapter() { return Hw.Kind; }
+
+void AnnounceRows(int rows) {
+  if (!Hw.TextMode || !TunedRows(Hw.Kind, rows)) return;
+  if (rows == (Hw.PendingRows ? Hw.PendingRows : Hw.Rows)) return;
+  Hw.PendingRows = rows == Hw.Rows ? 0 : rows;
+  PushKey(0, kScreenChangeScan);
+}
+
+bool RowsChangePending() { return Hw.PendingRows != 0; }
+
+bool TakeRowsChange() {
+  if (Hw.PendingRows == 0) return false;
+  Hw.Rows = Hw.PendingRows;
+  Hw.PendingRows = 0;
+  Hw.Scan350 = Hw.Kind == Adapter::Vga && Hw.Rows == 43;
+  Hw.CursorColumn = Hw.CursorRow = 0;
+  BlankCells();
+  return true;
+}
+
+void MouseWheel(bool up) {
+  if (!Hw.MouseKeys) return;
+  for (int i = 0; i < 3; ++i) PushKey(0, up ? 0x48 : 0x50);
+}
+
+void MouseClick(int column, int row) {
+  if (!Hw.MouseKeys) return;
+  Hw.ClickColumn = column;
+  Hw.ClickRow = row;
+  PushKey(0, kMouseClickScan);
+}
+
+bool LastMouseClick(int& column, int& row) {
+  column = Hw.ClickColumn;
+  row = Hw.ClickRow;
+  return column > 0 && row > 0;
+}
+
+void SetMouseKeys(bool on) { Hw.MouseKeys = on; }
+bool MouseKeysOn() { return Hw.MouseKeys; }
 
 VideoView CurrentView() {
   VideoView v;
