@@ -74,7 +74,7 @@ TEST(KeyDecoder, ExtendedKeysFromXtermStyleSequences) {
       {"\x1b" "1", "00:78"}, {"\x1b" "9", "00:80"}, {"\x1b" "0", "00:81"}, {"\x1b-", "00:82"},
       {"\x1b\x7f", "00:0E"},
       // Reports and sequences that are no keys are dropped.
-      {"\x1b[<0;10;5M", ""}, {"\x1b[?1;2c", ""}, {"\x1b[200~", ""},
+      {"\x1b[<2;10;5M", ""}, {"\x1b[?1;2c", ""}, {"\x1b[200~", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(Decode(c.bytes)), c.keys) << "bytes: " << c.bytes + 1;
 }
