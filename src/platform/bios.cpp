@@ -38,8 +38,12 @@ Hardware Hw;
 
 struct KeyBuffer {
   uint16_t Keys[kKeyBufferSize];
+  uint8_t ClickColumn[kKeyBufferSize], ClickRow[kKeyBufferSize];  // of click entries
   int Head = 0, Count = 0;
 };
+// Mouse entries in the buffer: what they become is decided when they are
+// read, so that a prompt opened meanwhile gets none of them.
+constexpr uint8_t kWheelUpScan = 0xF2, kWheelDownScan = 0xF3;
 KeyBuffer Buffer;
 std::atomic<bool> CtrlBreak{false};
 
@@ -146,8 +150,33 @@ bool TunedRows(Adapter adapter, int rows) {
 
 uint16_t PeekKey() { return Buffer.Keys[Buffer.Head]; }
 
+bool MouseEntry(uint16_t k) {
+  uint8_t scan = uint8_t(k >> 8);
+  return (k & 0xFF) == 0 && (scan == kMouseClickScan || scan == kWheelUpScan || scan == kWheelDownScan);
+}
+
+// The mouse entries at the head: dropped while mouse keys are off, a wheel
+// step's made the arrow key it stands for.
+void SettleMouseKeys() {
+  while (Buffer.Count > 0 && MouseEntry(PeekKey())) {
+    uint8_t scan = uint8_t(PeekKey() >> 8);
+    if (!Hw.MouseKeys) {
+      Buffer.Head = (Buffer.Head + 1) % kKeyBufferSize;
+      --Buffer.Count;
+      continue;
+    }
+    if (scan == kWheelUpScan) Buffer.Keys[Buffer.Head] = 0x4800;
+    if (scan == kWheelDownScan) Buffer.Keys[Buffer.Head] = 0x5000;
+    return;
+  }
+}
+
 uint16_t TakeKey() {
   uint16_t k = Buffer.Keys[Buffer.Head];
+  if (k == uint16_t(kMouseClickScan << 8)) {
+    Hw.ClickColumn = Buffer.ClickColumn[Buffer.Head];
+    Hw.ClickRow = Buffer.ClickRow[Buffer.Head];
+  }
   Buffer.Head = (Buffer.Head + 1) % kKeyBufferSize;
   --Buffer.Count;
   return k;
@@ -237,10 +266,14 @@ void Int16(Regs& r) {
   switch (r.ah()) {
     case 0x00:
     case 0x10:
+      SettleMouseKeys();
       if (Buffer.Count == 0) {
         Present();
         if (!CurrentDisplay()) NothingToWaitFor();
-        while (Buffer.Count == 0) AskInput(InputWait::Key, 1000);
+        while (Buffer.Count == 0) {
+          AskInput(InputWait::Key, 1000);
+          SettleMouseKeys();
+        }
       }
       r.ax = TakeKey();
       break;
@@ -254,6 +287,7 @@ void Int16(Regs& r) {
         }
         AskInput(InputWait::Poll, 0);
       }
+      SettleMouseKeys();
       r.zf = Buffer.Count == 0;
       if (!r.zf) r.ax = PeekKey();
       break;
@@ -373,14 +407,14 @@ bool TakeRowsChange() {
 }
 
 void MouseWheel(bool up) {
-  if (!Hw.MouseKeys) return;
-  for (int i = 0; i < 3; ++i) PushKey(0, up ? 0x48 : 0x50);
+  for (int i = 0; i < 3; ++i) PushKey(0, up ? kWheelUpScan : kWheelDownScan);
 }
 
 void MouseClick(int column, int row) {
-  if (!Hw.MouseKeys) return;
-  Hw.ClickColumn = column;
-  Hw.ClickRow = row;
+  if (Buffer.Count == kKeyBufferSize || column < 1 || row < 1) return;
+  int slot = (Buffer.Head + Buffer.Count) % kKeyBufferSize;
+  Buffer.ClickColumn[slot] = uint8_t(column > 255 ? 255 : column);
+  Buffer.ClickRow[slot] = uint8_t(row > 255 ? 255 : row);
   PushKey(0, kMouseClickScan);
 }
 

@@ -122,9 +122,10 @@ bool RowsChangePending();
 bool TakeRowsChange();
 
 // The mouse, as the back end reports it (cells counted from 1).  A wheel
-// step is three Up or Down keys; a press of the left button records its
-// cell and queues the key (0, kMouseClickScan).  While mouse keys are off
-// (the program edits a prompt) both are dropped.
+// step is three Up or Down keys; a press of the left button is the key
+// (0, kMouseClickScan), and LastMouseClick the cell of the last one taken
+// from the buffer.  Both are dropped when they are read while mouse keys
+// are off (the program edits a prompt).
 constexpr uint8_t kMouseClickScan = 0xF0;
 void MouseWheel(bool up);
 void MouseClick(int column, int row);

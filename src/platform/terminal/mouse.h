@@ -7,6 +7,11 @@
 
 namespace platform::terminal {
 
+// Reporting of presses, releases and the wheel (1000) in the SGR form
+// (1006); terminals without the form report in the X10 one.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+
 enum class MouseKind : uint8_t { None, Press, WheelUp, WheelDown };
 
 // Only what the reader acts on: a press of the left button (with or without

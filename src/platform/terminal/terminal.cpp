@@ -64,6 +64,26 @@ int ScreenSize(int& width) {
   return 0;
 }
 
+// READER_ROWS asked for the terminal's height; READER_MOUSE left the mouse on.
+struct Choices {
+  bool FitRows = false;
+  bool Mouse = false;
+  Adapter Kind = Adapter::Vga;
+};
+Choices Chosen;
+
+void WriteMouseMode(bool on) {
+  if (!Chosen.Mouse) return;
+  const char* text = on ? terminal::kMouseOn : terminal::kMouseOff;
+  terminal::WriteAll(STDOUT_FILENO, text, std::strlen(text));
+}
+
+// The user's text mode follows the terminal's height (the screen is set up
+// again when the program takes the change).
+void AnnounceTerminalRows(int rows) {
+  if (Chosen.FitRows && rows > 0) AnnounceRows(terminal::FitRows(rows, Chosen.Kind));
+}
+
 constexpr uint8_t kNoticeAttr = 0x4F;      // white on red
 constexpr uint8_t kMonoNoticeAttr = 0x70;  // reversed
 
@@ -133,7 +153,11 @@ class TerminalDisplay final : public Display {
       }
       if (!keys.empty()) {
         for (const PcKey& k : keys) {
-          if (k.CtrlBreak)
+          if (k.Mouse.Kind == terminal::MouseKind::Press)
+            MouseClick(k.Mouse.Column, k.Mouse.Row);
+          else if (k.Mouse.Kind != terminal::MouseKind::None)
+            MouseWheel(k.Mouse.Kind == terminal::MouseKind::WheelUp);
+          else if (k.CtrlBreak)
             SignalCtrlBreak();
           else
             PushKey(k.Ch, k.Scan);
@@ -163,6 +187,7 @@ class TerminalDisplay final : public Display {
     cursorShown_ = 1;
     std::string out = Terminfo(exit_attribute_mode) + Terminfo(orig_pair);
     terminal::WriteAll(STDOUT_FILENO, out.data(), out.size());
+    WriteMouseMode(false);
     terminal::SetChildRuns(true);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal::ShellModes());
   }
@@ -184,6 +209,10 @@ class TerminalDisplay final : public Display {
     terminal::WriteAll(STDOUT_FILENO, plain.data(), plain.size());
     cursorShown_ = -1;
     shown_.ChildWrote();
+    WriteMouseMode(true);
+    // Resized while the child ran (its SIGWINCH may have gone unseen).
+    int width;
+    AnnounceTerminalRows(ScreenSize(width));
   }
 
   void Shutdown() override {
@@ -210,6 +239,7 @@ class TerminalDisplay final : public Display {
     if (childRuns) {
       terminal::WriteRestoreSequence();
     } else {
+      WriteMouseMode(false);
       curs_set(1);
       endwin();
     }
@@ -263,6 +293,7 @@ class TerminalDisplay final : public Display {
     int width;
     int rows = ScreenSize(width);
     if (rows > 0) resizeterm(rows, width);
+    AnnounceTerminalRows(rows);
     werase(stdscr);
     clearok(curscr, TRUE);
     shown_.Forget();
@@ -403,6 +434,9 @@ void StartTerminalVideo() {
   int terminalRows = ScreenSize(width);
   Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER"));
   int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
+  Chosen.FitRows = terminal::FitsTerminal(Setting("READER_ROWS"), adapter);
+  Chosen.Mouse = Setting("READER_MOUSE") != "0";
+  Chosen.Kind = adapter;
 
   terminal::SaveSignalActions();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
@@ -422,7 +456,7 @@ void StartTerminalVideo() {
   keypad(stdscr, FALSE);
 
   std::string restore = Terminfo(exit_attribute_mode) + Terminfo(orig_pair) + Terminfo(cursor_normal) +
-                        Terminfo(exit_ca_mode);
+                        (Chosen.Mouse ? terminal::kMouseOff : "") + Terminfo(exit_ca_mode);
   terminal::SetRestoreSequence(restore.data(), restore.size());
 
   auto display = std::make_unique<TerminalDisplay>(screen);
@@ -437,6 +471,7 @@ void StartTerminalVideo() {
   }
   ResetVideo(adapter, rows);
   InstallDisplay(std::move(display));
+  WriteMouseMode(true);
 }
 
 }  // namespace platform

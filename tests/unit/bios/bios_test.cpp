@@ -281,12 +281,30 @@ TEST_F(Bios, MouseWheelAndClicksAsKeysUnlessOff) {
   ASSERT_TRUE(LastMouseClick(column, row));
   EXPECT_EQ(column, 12);
   EXPECT_EQ(row, 7);
-  SetMouseKeys(false);
+  // Events queued before a prompt turned mouse keys off are not its.
   MouseWheel(true);
   MouseClick(1, 1);
-  EXPECT_TRUE(KeyBufferEmpty());
+  PushKey('a', 0x1E);
+  SetMouseKeys(false);
+  Regs r;
+  r.ax = 0x0100;
+  Int16(r);
+  ASSERT_FALSE(r.zf);
+  EXPECT_EQ(r.ax, 0x1E61);
   ASSERT_TRUE(LastMouseClick(column, row));
   EXPECT_EQ(column, 12);
+  // Two clicks queued keep their own cells.
+  SetMouseKeys(true);
+  FlushKeys();
+  MouseClick(3, 4);
+  MouseClick(5, 6);
+  for (int expected : {3, 5}) {
+    r.ax = 0x0000;
+    Int16(r);
+    ASSERT_TRUE(LastMouseClick(column, row));
+    EXPECT_EQ(column, expected);
+    EXPECT_EQ(row, expected + 1);
+  }
 }
 
 TEST_F(Bios, AnnouncedRowsBecomeTheModeWhenTaken) {
