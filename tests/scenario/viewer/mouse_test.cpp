@@ -14,7 +14,7 @@ TEST(Mouse, KeyHintsOfTheBarsActAsTheirKeys) {
   // 63-71, <Q>uit 74-79; title row: <I>nfo 66-71, <M>enu 74-79.
   struct Case {
     int Column, Row;
-    const char* Bottom;  // what the bottom row then begins with; "" unchanged
+    const char* Bottom;  // what the bottom row then holds; "" unchanged
     bool Ends;
   } cases[] = {
       {36, 30, " Text to find: ", false}, {41, 30, " Text to find: ", false},
@@ -23,27 +23,24 @@ TEST(Mouse, KeyHintsOfTheBarsActAsTheirKeys) {
       {72, 30, "", false},                {8, 30, "", false},  // the position
       {74, 30, "", true},                 {79, 30, "", true},
       {73, 30, "", false},                {80, 30, "", false},
-      {66, 1, "", false},                 {74, 1, " <I>nfo", false},  // menu: none with one section
+      {74, 1, "Select with arrow keys", false}, {79, 1, "Select with arrow keys", false},
+      {73, 1, "", false},                 {40, 1, "", false},  // the section's name
       {40, 12, "", false},                // the text
   };
+  TestIssue t = TestIssue::Numbered(200);
+  t.InfoLines = {"Info"};
+  t.Sections = {{"One", 1}, {"Two", 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Column << "," << c.Row);
-    TestIssue t = TestIssue::Numbered(200);
-    t.InfoLines = {"Info"};
-    t.Sections = {{"One", 1}};
     ReaderRun run(t, 30);
-    run.Keys({Click(c.Column, c.Row)});
+    run.Keys({kEsc, Click(c.Column, c.Row)});  // Esc: out of the menu it opens on
     Outcome out = run.Run();
     EXPECT_EQ(out.Ended, c.Ends);
     if (c.Ends) continue;
-    std::string bottom = Row(30);
-    if (*c.Bottom == '\0' || c.Row == 1)
-      EXPECT_EQ(bottom.substr(0, 4), " L: ");
-    else
-      EXPECT_EQ(bottom.substr(0, std::strlen(c.Bottom)), c.Bottom);
+    const std::string bottom = Row(30);
+    EXPECT_NE(bottom.find(*c.Bottom ? c.Bottom : " L:   28  14% "), std::string::npos) << bottom;
   }
   // <I>nfo opens the box, and any click closes it again.
-  TestIssue t = TestIssue::Numbered(200);
   t.Sections = {{"One", 1}};
   {
     ReaderRun run(t, 30);
