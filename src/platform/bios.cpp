@@ -271,7 +271,7 @@ void Int16(Regs& r) {
         Present();
         if (!CurrentDisplay()) NothingToWaitFor();
         while (Buffer.Count == 0) {
-          AskInput(InputWait::Key, 1000);
+          AskInput(InputWait::Key, -1);
           SettleMouseKeys();
         }
       }
@@ -313,7 +313,7 @@ void Int28() {
   if (Buffer.Count != 0) return;
   Present();
   if (!CurrentDisplay()) NothingToWaitFor();
-  AskInput(InputWait::Key, 100);
+  AskInput(InputWait::Key, -1);
 }
 
 uint8_t PortIn(uint16_t port) {

@@ -1,14 +1,18 @@
-// Start-up choices of the terminal back end.
+// Start-up choices of the terminal back end, and the check of the settings
+// the reader reads from the environment.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/bios.h"
 
 namespace platform::terminal {
 
-// READER_ADAPTER: "vga" (also when unset or unknown), "ega", "cga", "mono".
-Adapter AdapterSetting(std::string_view value);
+// READER_ADAPTER: "vga" (also when unset), "ega", "cga", "mono", in any
+// case; nothing for another value.
+std::optional<Adapter> AdapterSetting(std::string_view value);
 
 // The row count from READER_ROWS: 25, 43 or 50 is that PC mode, whatever
 // the terminal's height; "fit" (also when unset or unknown) is FitRows.
@@ -21,5 +25,11 @@ bool FitsTerminal(std::string_view setting, Adapter adapter);
 // taller terminal shows 50 at its top, a shorter one 24 with the size
 // notice), 24 to 43 on an EGA, 25 on mono and CGA; 25 when unknown (0).
 int FitRows(int terminalRows, Adapter adapter);
+
+// The first of the reader's settings whose value it does not understand,
+// as the line to report ("READER_ROWS=44 is not understood: it takes ..."),
+// or "" when all are understood.  lookup gives a setting's value, "" when
+// unset.
+std::string SettingsProblem(std::string_view (*lookup)(const char* name));
 
 }  // namespace platform::terminal
