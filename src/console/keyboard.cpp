@@ -101,6 +101,15 @@ uint8_t GetKey() {
   return ReadRawKey();
 }
 
+uint8_t WaitForAnswer(TextRef answers, bool extendedToo) {
+  for (;;) {
+    const uint8_t key = UpcaseKey(GetKey());
+    if (Keyboard->ExtendedKey && !extendedToo) continue;
+    for (int i = 0; i < answers.Len; ++i)
+      if (answers.Data[i] == key) return key;
+  }
+}
+
 static_assert(kMouseClickKey == platform::kMouseClickScan && kScreenChangeKey == platform::kScreenChangeScan);
 
 bool MouseClickCell(uint8_t& column, uint8_t& row) {

@@ -27,6 +27,10 @@ void InitKeyboard();
 
 uint8_t GetKey();
 bool KeyWaiting();
+// Waits for one of the answers (upper-cased keys; Enter and Esc may be among
+// them) and returns it.  Extended keys are passed over unless extendedToo,
+// when their scan codes, upper-cased, answer as well.
+uint8_t WaitForAnswer(TextRef answers, bool extendedToo = false);
 uint8_t ReadRawKey();
 void PauseMs(uint16_t ms);
 

@@ -51,12 +51,8 @@ bool ConfirmOverwrite() {
   console::Video->CurrentAttr = console::Scheme->PromptAttr;
   console::WriteAtCursor(" File already exists, Overwrite? (Y/N) Y ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
-  uint8_t key;
-  for (;;) {
-    key = console::UpcaseKey(console::GetKey());
-    if (console::Keyboard->ExtendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'N' || key == 'Y') break;
-  }
+  static const uint8_t kAnswers[] = {kEnter, kEsc, 'N', 'Y'};
+  const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();
   reader::ShowStatusLine();
   return key == kEnter || key == 'Y';

@@ -139,12 +139,8 @@ bool AskPrinterKind(PrinterKind& kind) {
       " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
   console::ShowCursor();
-  uint8_t key;
-  for (;;) {
-    key = console::UpcaseKey(console::GetKey());
-    if (console::Keyboard->ExtendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'E' || key == 'H') break;
-  }
+  static const uint8_t kAnswers[] = {kEnter, kEsc, 'E', 'H'};
+  const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();
   reader::ShowStatusLine();
   kind = key == 'H' ? PrinterKind::Hp : PrinterKind::Epson;

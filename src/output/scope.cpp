@@ -47,16 +47,9 @@ void ChooseOutputRange() {
   console::WriteAtCursor(" <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
   console::ShowCursor();
-  uint8_t choice;
-  for (;;) {
-    uint8_t key = console::UpcaseKey(console::GetKey());
-    if (console::Keyboard->ExtendedKey) continue;
-    if (key == kEnter) key = 'S';
-    if (key == kEsc || key == 'W' || key == 'S' || key == 'C') {
-      choice = key;
-      break;
-    }
-  }
+  static const uint8_t kAnswers[] = {kEnter, kEsc, 'W', 'S', 'C'};
+  uint8_t choice = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
+  if (choice == kEnter) choice = 'S';
   console::Keyboard->PromptEndKey = choice == kEsc ? kEsc : 0;
   console::HideCursor();
   const document::DocumentHeader& h = document::Header();
@@ -102,15 +95,9 @@ void AskYesNo(platform::TextRef question, bool& answer) {
   console::WriteAtCursor(answer ? "Y " : "N ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
   console::ShowCursor();
-  for (;;) {
-    uint8_t key = console::UpcaseKey(console::GetKey());
-    if (console::Keyboard->ExtendedKey) continue;
-    if (key == kEnter) break;
-    if (key == 'Y' || key == 'N') {
-      answer = key == 'Y';
-      break;
-    }
-  }
+  static const uint8_t kAnswers[] = {kEnter, 'Y', 'N'};
+  const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
+  if (key != kEnter) answer = key == 'Y';
   console::HideCursor();
   console::Video->CurrentAttr = console::Scheme->NormalAttr;
   reader::ShowStatusLine();

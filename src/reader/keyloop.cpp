@@ -96,10 +96,9 @@ void QuitQuestion() {
   console::WriteAtCursor("  Quit? (Y/N) Y  ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 3), video.ScreenRows);
   console::ShowCursor();
-  uint8_t key;
-  do {
-    key = console::UpcaseKey(console::GetKey());
-  } while (key != kEnter && key != kEsc && key != 'N' && key != 'Y');
+  // Extended keys answer too: Alt-2 (scan code y) is a yes.
+  static const uint8_t kAnswers[] = {kEnter, kEsc, 'N', 'Y'};
+  const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)}, true);
   if (key == kEnter || key == 'Y') {
     PrepareChildScreen();
     platform::Halt(0);
