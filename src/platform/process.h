@@ -2,7 +2,9 @@
 // program ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -18,6 +20,13 @@ std::string_view ParamStr(int i);    // 1-based; 0 is the program's path
 std::string_view Setting(const char* name);
 // The folder the running program lies in (no trailing slash).
 std::string_view ProgramFolder();
+
+// The running program's own file: a name for it in messages (ParamStr(0),
+// or the host's name for it when that is empty), and size bytes of it that
+// end endOffset bytes before its end.  False when it cannot be opened, is
+// too short or cannot be read.
+std::string OwnProgramFileName();
+bool ReadOwnProgramFile(void* out, size_t size, size_t endOffset);
 
 // The run time's exit procedure: one handler, which a module replaces after
 // keeping the one it found, and calls at its own end (a chain).
