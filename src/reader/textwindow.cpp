@@ -6,6 +6,7 @@
 #include "console/video.h"
 #include "document/decoder.h"
 #include "document/image.h"
+#include "document/layout.h"
 #include "reader/viewer.h"
 
 namespace reader {
@@ -13,14 +14,6 @@ namespace {
 
 constexpr uint8_t kLeftMark = 174;
 constexpr uint8_t kRightMark = 175;
-constexpr uint8_t kPageMark = 126;
-
-// A position past the chunk reads as a line end: no image, however damaged,
-// makes the window read outside its chunk.
-inline uint8_t ByteAt(const uint8_t* chunk, unsigned p) {
-  unsigned offset = p - 1;
-  return offset < document::kChunkSize ? chunk[offset] : 13;
-}
 
 void WriteByte(int x, uint8_t row, uint8_t attr, uint8_t ch) {
   console::FastWrite(uint8_t(x), row, attr, platform::TextRef(&ch, 1));
@@ -34,19 +27,6 @@ void WriteRepeated(int x, uint8_t row, uint8_t attr, uint8_t ch, int count) {
   console::FastWrite(uint8_t(x), row, attr, platform::TextRef(cells, count));
 }
 
-inline int PhraseWidth(uint8_t code) {
-  const document::Phrase& phrase = document::Phrases().Entries[code - 127];
-  return phrase.Length < 6 ? phrase.Length : 6;
-}
-
-// Columns an item of a plain line takes on the screen.
-inline int ItemWidth(uint8_t b, bool phrases) {
-  if (b == 9) return 8;
-  if (phrases && b >= 127 && b <= 254) return PhraseWidth(b);
-  if (document::IsEmphasisCode(b) || b == kPageMark) return 0;
-  return 1;
-}
-
 int WindowRows() { return console::Video->ScreenRows - 2; }
 int PageStep() { return console::Video->ScreenRows - 3; }
 
@@ -55,10 +35,8 @@ int PageStep() { return console::Video->ScreenRows - 3; }
 void DrawTextLine(uint16_t line, uint8_t row) {
   const console::SchemeState& scheme = *console::Scheme;
   document::DecoderState& d = *document::Decoder;
-  const document::DocumentHeader& h = document::Header();
   const ViewerState& v = *Viewer;
   const uint8_t normal = scheme.NormalAttr;
-  uint8_t attr = normal;
   d.RunAttr = normal;
   d.RunChar = ' ';
 
@@ -67,115 +45,44 @@ void DrawTextLine(uint16_t line, uint8_t row) {
     return;
   }
 
-  document::SelectChunk(line);
-  const uint8_t* chunk = document::CurrentChunk();
-  unsigned p = unsigned(h.LineIndex[line]) + 1;
-  d.LiteralLine = h.PhraseCoding != 0 && ByteAt(chunk, p) == 1;
-  if (d.LiteralLine) ++p;
-  document::ClassifyLine(uint16_t(p));
-  const bool picture = d.PictureLine;
-  const bool phrases = h.PhraseCoding != 0 && !d.LiteralLine;
+  // Writes the items straight into screen memory.
+  struct CellSink {
+    const console::SchemeState& scheme;
+    const document::DecoderState& d;
+    const ViewerState& v;
+    uint8_t row;
+    uint8_t attr;
 
-  int w;
-  if (picture) {
-    ++p;
-    w = 0;
-  } else {
-    if (ByteAt(chunk, p) == '-' && ByteAt(chunk, p + 1) == 'C' && ByteAt(chunk, p + 2) == '-') {
-      p += 3;
-    } else if (ByteAt(chunk, p) == '[' && ByteAt(chunk, p + 1) == 'X') {
-      p += 2;
-      while (ByteAt(chunk, p) != ']' && ByteAt(chunk, p) != 13) ++p;
-      if (ByteAt(chunk, p) == ']') ++p;
+    void Hidden(int) {}
+    void Edge(int x, int, bool) { WriteRepeated(1, row, d.RunAttr, d.RunChar, x - 1); }
+    void Start(bool picture) {
+      if (!picture) console::FastWrite(1, row, scheme.NormalAttr, v.MarginText);
     }
-    w = h.LeftMargin;
-  }
-
-  int x;
-  const int offset = v.HorizontalOffset;
-  bool visible = true;
-  if (offset == 0) {
-    x = picture ? 1 : h.LeftMargin + 1;
-  } else {
-    // Skip what lies left of the window; emphasis there has no effect.
-    unsigned q = p;
-    while (ByteAt(chunk, q) != 13 && w <= offset) {
-      if (picture) {
-        uint16_t r = uint16_t(q);
-        document::ReadRun(r);
-        q = r;
-        w += d.RunCount;
-      } else {
-        w += ItemWidth(ByteAt(chunk, q), phrases);
-        ++q;
-      }
+    void Run(int x, int count) {
+      if (x > 80) return;
+      WriteRepeated(x, row, d.RunAttr, d.RunChar, x + count > 80 ? 81 - x : count);
     }
-    if (ByteAt(chunk, q) == 13 && w <= offset) {
-      x = 1;
-      visible = false;
-    } else {
-      p = q;
-      x = w - offset + 1;
-      // The item that crosses the left edge: the rest of a run, or blanks.
-      WriteRepeated(1, row, d.RunAttr, d.RunChar, x - 1);
+    void Tab(int x) { WriteRepeated(x, row, attr, ' ', x <= 73 ? 8 : x <= 80 ? 81 - x : 0); }
+    void Phrase(int x, uint8_t code, int length) {
+      if (length > 0)
+        console::FastWrite(uint8_t(x), row, attr,
+                           platform::TextRef(document::Phrases().Entries[code - document::kFirstPhraseCode].Chars,
+                                             length));
     }
-  }
-
-  if (visible) {
-    if (!picture) console::FastWrite(1, row, normal, v.MarginText);
-    for (;;) {
-      uint8_t b = ByteAt(chunk, p);
-      if (b == 13) break;
-      if (picture) {
-        uint16_t r = uint16_t(p);
-        document::ReadRun(r);
-        p = r;
-        if (x <= 80) {
-          int n = d.RunCount;
-          if (x + n > 80) n = 81 - x;
-          WriteRepeated(x, row, d.RunAttr, d.RunChar, n);
-          x += n;
-        }
-        continue;
-      }
-      if (document::IsEmphasisCode(b)) {
-        attr = b == 6    ? scheme.HighlightAttrA
-               : b == 16 ? scheme.HighlightAttrB
-               : b == 3  ? scheme.HighlightAttrC
-                         : normal;
-      } else if (b == 9) {
-        int n = x <= 73 ? 8 : x <= 80 ? 81 - x : 0;
-        WriteRepeated(x, row, attr, ' ', n);
-        x += 8;
-      } else if (phrases && b >= 127 && b <= 254) {
-        int len = PhraseWidth(b);
-        if (x + len - 1 <= 80) {
-          if (len > 0)
-            console::FastWrite(uint8_t(x), row, attr,
-                               platform::TextRef(document::Phrases().Entries[b - 127].Chars, len));
-          x += len;
-        }
-      } else if (b == kPageMark) {
-        if (x > 80) {
-          ++p;
-          break;
-        }
-      } else {
-        if (x > 80) {
-          ++p;
-          break;
-        }
-        WriteByte(x, row, attr, b == 12 ? ' ' : b);
-        ++x;
-      }
-      ++p;
+    void Emphasis(uint8_t code) {
+      attr = code == document::kBoldOn        ? scheme.HighlightAttrA
+             : code == document::kItalicOn    ? scheme.HighlightAttrB
+             : code == document::kUnderlineOn ? scheme.HighlightAttrC
+                                              : scheme.NormalAttr;
     }
-    if (x > 80 && ByteAt(chunk, p) != 13) WriteByte(80, row, attr, kRightMark);
-  }
-
-  if (x > 81) x = 81;
-  WriteRepeated(x, row, attr, ' ', 81 - x);
-  if (offset > 0) WriteByte(1, row, attr, kLeftMark);
+    void Char(int x, uint8_t b) { WriteByte(x, row, attr, b == document::kFormFeed ? ' ' : b); }
+  };
+  CellSink sink{scheme, d, v, row, normal};
+  const document::LineLayout laid = document::WalkLine(line, v.HorizontalOffset, sink);
+  if (laid.More) WriteByte(80, row, sink.attr, kRightMark);
+  const int x = laid.X > 81 ? 81 : laid.X;
+  WriteRepeated(x, row, sink.attr, ' ', 81 - x);
+  if (v.HorizontalOffset > 0) WriteByte(1, row, sink.attr, kLeftMark);
 }
 
 void RedrawTextWindow() {
