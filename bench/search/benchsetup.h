@@ -19,8 +19,8 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 #include "search/search.h"
+#include "viewer/viewer.h"
 
 namespace benchsetup {
 

@@ -7,8 +7,8 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 #include "sample_issue.h"
+#include "viewer/viewer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/bios.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace console {
 

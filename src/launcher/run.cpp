@@ -7,7 +7,7 @@
 #include "launcher/launcher.h"
 #include "launcher/markers.h"
 #include "platform/doserrors.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace launcher {
 

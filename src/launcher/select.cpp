@@ -6,7 +6,7 @@
 #include "document/decoder.h"
 #include "launcher/launcher.h"
 #include "launcher/markers.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace launcher {
 namespace {

@@ -10,7 +10,7 @@
 #include "output/scope.h"
 #include "platform/dosfiles.h"
 #include "platform/keycodes.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace output {
 

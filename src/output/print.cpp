@@ -9,7 +9,7 @@
 #include "output/scope.h"
 #include "platform/keycodes.h"
 #include "platform/printer.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace output {
 

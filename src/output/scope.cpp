@@ -10,8 +10,8 @@
 #include "output/output.h"
 #include "platform/keycodes.h"
 #include "platform/printer.h"
-#include "reader/viewer.h"
 #include "search/search.h"
+#include "viewer/viewer.h"
 
 namespace output {
 

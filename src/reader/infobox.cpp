@@ -5,7 +5,7 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace reader {
 

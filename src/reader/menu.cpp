@@ -7,7 +7,7 @@
 #include "document/image.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace reader {
 namespace {

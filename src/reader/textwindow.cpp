@@ -7,7 +7,7 @@
 #include "document/decoder.h"
 #include "document/image.h"
 #include "document/layout.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace reader {
 namespace {

@@ -1,6 +1,6 @@
 // Start-up and shutdown: the modules in their order, the viewer's first
 // screen, and the screen handed back to DOS.
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 #include "console/keyboard.h"
 #include "console/regions.h"

@@ -11,8 +11,8 @@
 #include "document/image.h"
 #include "platform/cp437.h"
 #include "platform/keycodes.h"
-#include "reader/viewer.h"
 #include "search/highlight.h"
+#include "viewer/viewer.h"
 
 namespace search {
 

@@ -17,8 +17,8 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 #include "search/search.h"
+#include "viewer/viewer.h"
 
 namespace harness {
 

@@ -1,6 +1,6 @@
 // The prompts redraw the viewer's bars; here that is only counted.
 #include "console_fixture.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 int StatusLineRedraws = 0;
 
