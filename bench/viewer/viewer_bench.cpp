@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "sample_issue.h"
+#include "reader/reader.h"
 #include "viewer/viewer.h"
 
 namespace {

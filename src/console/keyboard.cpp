@@ -7,7 +7,6 @@
 #include "platform/bios.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
-#include "viewer/viewer.h"
 
 namespace console {
 
@@ -16,6 +15,9 @@ platform::ImageVar<KeyboardState> Keyboard;
 namespace {
 
 bool Typed(uint8_t k) { return k >= 32 && k <= 125; }
+
+// Bound by the viewer, which owns the status row.
+void (*StatusRowRedraw)() = nullptr;
 
 uint8_t FieldAttr() { return Keyboard->MonoDisplay ? 0x70 : 0x1F; }
 
@@ -328,9 +330,11 @@ String255 PromptForText(TextRef prompt, TextRef defaultText) {
   HideCursor();
   MoveCursor(1, 1);
   Video->CurrentAttr = Scheme->NormalAttr;
-  reader::ShowStatusLine();
+  if (StatusRowRedraw) StatusRowRedraw();
   return answer;
 }
+
+void BindStatusRowRedraw(void (*redraw)()) { StatusRowRedraw = redraw; }
 
 String255 UpcaseText(TextRef text) {
   String255 s;

@@ -40,7 +40,10 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial,
                     uint8_t& endKey);
 void EditLine(uint8_t x, uint8_t y, uint8_t maxLength, TextRef prompt, String255& answer,
               uint8_t& endKey);
+// Asks on the bottom row; the status row is drawn again afterwards by the
+// hook bound with BindStatusRowRedraw (the row's owner is above the console).
 String255 PromptForText(TextRef prompt, TextRef defaultText);
+void BindStatusRowRedraw(void (*redraw)());
 String255 UpcaseText(TextRef text);
 
 // Extended codes that are no key: a mouse click (its cell from

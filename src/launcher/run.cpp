@@ -50,7 +50,7 @@ void RunProgram(String255& markerText) {
   uint8_t savedRows = Video->ScreenRows;
   String80 parameters;
   ParseMarker(markerText, parameters);
-  reader::PrepareChildScreen();
+  viewer::PrepareChildScreen();
   String255 line("Executing ");
   line.Append(markerText);
   ConsoleWrite(line);
@@ -89,7 +89,7 @@ void RunProgram(String255& markerText) {
       WaitAnyKey();
     }
     SetupScreen();
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
   }
 
   // The child left fewer rows than the 8x8 font gave the reader: back to it.
@@ -98,7 +98,7 @@ void RunProgram(String255& markerText) {
     Video->ScreenRows = ReadScreenRows();
     DetectAdapterKind();
     HideCursor();
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
   }
 }
 

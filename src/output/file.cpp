@@ -47,14 +47,14 @@ struct FileWriter {
 bool ConfirmOverwrite() {
   console::ShowCursor();
   console::MoveCursor(1, BottomRow());
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   console::Video->CurrentAttr = console::Scheme->PromptAttr;
   console::WriteAtCursor(" File already exists, Overwrite? (Y/N) Y ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
   static const uint8_t kAnswers[] = {kEnter, kEsc, 'N', 'Y'};
   const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   return key == kEnter || key == 'Y';
 }
 
@@ -70,7 +70,7 @@ uint8_t FileChar(uint8_t ch) {
 void WriteError(FileWriter& file) {
   ShowErrorWaitEsc("File write error");
   platform::Dos().Close(file.Handle);
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void SendToFile() {
 
   o.OutputFileName = console::PromptForText("Filename to send to: ", o.OutputFileName);
   if (console::Keyboard->PromptEndKey == kEsc) {
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
   const platform::String80 name = o.OutputFileName;
@@ -99,7 +99,7 @@ void SendToFile() {
     platform::String255 message("Cannot create ");
     message.Append(name);
     ShowErrorWaitEsc(message);
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
 
@@ -125,8 +125,8 @@ void SendToFile() {
       if (key == kEsc && !console::Keyboard->ExtendedKey) {
         dos.Close(file.Handle);
         dos.Delete(name);
-        reader::ShowStatusLine();
-        reader::RedrawTextWindow();
+        viewer::ShowStatusLine();
+        viewer::RedrawTextWindow();
         return;
       }
     }
@@ -144,12 +144,12 @@ void SendToFile() {
   }
   if (dos.Close(file.Handle) != 0) {
     ShowErrorWaitEsc("File write error");
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
   document::DecoderState& d = *document::Decoder;
   d.RunsHaveAttr = d.RunsNoAttr = d.PictureLine = false;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 }  // namespace output

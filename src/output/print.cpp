@@ -63,7 +63,7 @@ void ShowBanner() {
 }
 
 void PageHeader(PrinterOut& out) {
-  out.Put(reader::IntToText(Output->PageNumber, 73));
+  out.Put(viewer::IntToText(Output->PageNumber, 73));
   out.Put(".");
   for (int i = 0; i < 6; ++i) out.LineEnd();
 }
@@ -142,7 +142,7 @@ bool AskPrinterKind(PrinterKind& kind) {
   static const uint8_t kAnswers[] = {kEnter, kEsc, 'E', 'H'};
   const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   kind = key == 'H' ? PrinterKind::Hp : PrinterKind::Epson;
   return key != kEsc;
 }
@@ -171,7 +171,7 @@ bool ReadNumber(platform::TextRef text, int& value) {
 platform::String255 PageLengthText(int16_t n) {
   platform::String255 text;
   if (n < 0) text.Append("-");
-  text.Append(reader::IntToText(uint16_t(n < 0 ? -int(n) : n), 1));
+  text.Append(viewer::IntToText(uint16_t(n < 0 ? -int(n) : n), 1));
   return text;
 }
 
@@ -249,7 +249,7 @@ void PrintText() {
   if (!PrinterReady()) {
     console::ConsoleWrite("\a");
     ShowErrorWaitEsc("Printer not ready");
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
   PrinterKind kind;
@@ -257,7 +257,7 @@ void PrintText() {
   FillPrinterCodes(kind);
   o.PageLength = 66;
   if (!AskSettings()) return;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   AskYesNo("Pause after each page", o.PauseEachPage);
   AskYesNo("Use alternative line drawing characters", o.AltLineChars);
   ShowBanner();
@@ -270,7 +270,7 @@ void PrintText() {
     console::ConsoleWrite("\a");
     ShowErrorWaitEsc("Printer not ready");
   }
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 }  // namespace output

@@ -64,7 +64,7 @@ void ChooseOutputRange() {
       o.LastLine = search::SectionLastLine();
       break;
     case 'C': {
-      uint16_t top = reader::Viewer->TopLine;
+      uint16_t top = viewer::Viewer->TopLine;
       uint32_t last = uint32_t(top) + console::Video->ScreenRows - 3;
       o.FirstLine = top;
       o.LastLine = uint16_t(last > h.LineCount() ? h.LineCount() : last);
@@ -74,13 +74,13 @@ void ChooseOutputRange() {
       break;
   }
   console::Video->CurrentAttr = console::Scheme->NormalAttr;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 bool ComposeOutputLine(uint16_t line, platform::String255& text) {
   platform::String255 decoded = document::LineText(line, true);
   if (!document::Decoder->PictureLine && decoded.StartsWith("-C-")) return false;
-  text = reader::Viewer->MarginText;
+  text = viewer::Viewer->MarginText;
   text.Append(decoded);
   return true;
 }
@@ -100,7 +100,7 @@ void AskYesNo(platform::TextRef question, bool& answer) {
   if (key != kEnter) answer = key == 'Y';
   console::HideCursor();
   console::Video->CurrentAttr = console::Scheme->NormalAttr;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 void ShowErrorWaitEsc(platform::TextRef message) {
@@ -112,7 +112,7 @@ void ShowErrorWaitEsc(platform::TextRef message) {
     uint8_t key = console::GetKey();
     if (key == kEsc && !console::Keyboard->ExtendedKey) break;
   }
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 void FillPrinterCodes(PrinterKind kind) {
@@ -135,7 +135,7 @@ platform::ShortString<8> PageLengthCode(int16_t n) {
   platform::ShortString<8> result;
   if (o.Kind == PrinterKind::Hp) {
     result.Append(code.Data(), size_t(code.Len() - 1));
-    result.Append(reader::IntToText(uint16_t(n), 1));
+    result.Append(viewer::IntToText(uint16_t(n), 1));
     result.Append(code[code.Len() - 1]);
   } else {
     result = code;

@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
+#include "reader/reader.h"
 #include "viewer/viewer.h"
 
 namespace reader {

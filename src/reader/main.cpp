@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "reader/reader.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "document/image.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
+#include "reader/reader.h"
 #include "viewer/viewer.h"
 
 namespace reader {
@@ -111,8 +112,8 @@ int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
   }
 }
 
-void DrawMenuEntry(const MenuLayout& m) { DrawEntry(m, Viewer->SelectedSection, m.MenuAttr); }
-void DrawMenuEntryLit(const MenuLayout& m) { DrawEntry(m, Viewer->SelectedSection, m.MenuBarAttr); }
+void DrawMenuEntry(const MenuLayout& m) { DrawEntry(m, viewer::Viewer->SelectedSection, m.MenuAttr); }
+void DrawMenuEntryLit(const MenuLayout& m) { DrawEntry(m, viewer::Viewer->SelectedSection, m.MenuBarAttr); }
 
 }  // namespace
 
@@ -156,7 +157,7 @@ int EntryAt(const MenuLayout& m, int n, int width, int column, int row) {
 void DrawMenuScreen(MenuLayout& m, int n) {
   console::VideoState& video = *console::Video;
   document::DocumentHeader& h = document::Header();
-  ViewerState& v = *Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   const uint8_t rows = video.ScreenRows;
   const uint8_t attr = m.MenuAttr;
   const uint8_t fg = attr & 0x0F, bg = attr >> 4;
@@ -205,7 +206,7 @@ void SectionMenu() {
   console::VideoState& video = *console::Video;
   console::KeyboardState& kb = *console::Keyboard;
   document::DocumentHeader& h = document::Header();
-  ViewerState& v = *Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   const int n = SectionCount();
   MenuLayout m{};
 
@@ -255,7 +256,7 @@ void SectionMenu() {
   if (key == platform::kEsc) {
     kb.PromptEndKey = platform::kEsc;
   } else if (key == 'Q') {
-    PrepareChildScreen();
+    viewer::PrepareChildScreen();
     platform::Halt(0);
   } else {
     kb.PromptEndKey = 0;
@@ -266,8 +267,8 @@ void SectionMenu() {
     // The window never shows line 0, whatever the table says.
     v.TopLine = start == 0 ? 1 : start;
   }
-  ShowStatusLine();
-  RedrawTextWindow();
+  viewer::ShowStatusLine();
+  viewer::RedrawTextWindow();
 }
 
 }  // namespace reader

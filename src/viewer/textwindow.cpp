@@ -9,7 +9,7 @@
 #include "document/layout.h"
 #include "viewer/viewer.h"
 
-namespace reader {
+namespace viewer {
 namespace {
 
 constexpr uint8_t kLeftMark = 174;
@@ -175,4 +175,4 @@ void ScrollRightStep() {
   RedrawTextWindow();
 }
 
-}  // namespace reader
+}  // namespace viewer

@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "test_issue.h"
+#include "reader/reader.h"
 #include "viewer/viewer.h"
 
 namespace viewertest {
