@@ -44,7 +44,15 @@ int main(int argc, char** argv) {
       if (set != CommandSet::Detect) return Usage();
       set = a == "--hp" ? CommandSet::Hp : CommandSet::Epson;
     } else if (a == "-h" || a == "--help") {
-      Usage();
+      std::printf(
+          "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"
+          "Lays out a captured Epson ESC/P or HP PCL printer stream (FILE, or - for\n"
+          "standard input) as a PDF: OUT.pdf, or FILE with .pdf for its extension.\n"
+          "Without --epson or --hp each print's command set is told from its escape\n"
+          "sequences.  Several prints appended in FILE each begin a new page.\n");
+      return 0;
+    } else if (a == "--version") {
+      std::fputs("prn2pdf " MAG_VERSION "\n", stdout);
       return 0;
     } else if (a.size() > 1 && a[0] == '-') {
       return Usage();

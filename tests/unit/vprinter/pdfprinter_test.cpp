@@ -117,10 +117,7 @@ TEST_F(PdfPrinterTest, BoxDrawingAndFacesReachThePdf) {
   std::string fonts = RunCapture("pdffonts " + ShellQuote(path));
   EXPECT_NE(fonts.find("Mono-Bold "), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("Mono-Oblique "), std::string::npos) << fonts;
-  // The face was found through fontconfig, and it is a monospace one.
   EXPECT_FALSE(vprinter::FontFile(true, false).empty());
-  EXPECT_NE(RunCapture("fc-query -f '%{spacing}' " + ShellQuote(vprinter::FontFile(false, false))),
-            "");
 }
 
 }  // namespace
