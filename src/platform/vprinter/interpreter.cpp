@@ -86,13 +86,13 @@ class Layout {
 
   void Print(uint8_t ch) {
     if (X + Advance > Right() + 0.5) {
-      if (!Wrap) {
-        X += Advance;
-        return;
-      }
-      if (X > LeftMargin + 0.5) {
+      if (Wrap && X > LeftMargin + 0.5) {
         CarriageReturn();
         LineFeed();
+      }
+      if (X + Advance > Right() + 0.5) {  // cut off; also a cell wider than the line
+        X += Advance;
+        return;
       }
     }
     bool continues = !run_.Text.empty() && runY_ == Y && run_.Bold == Bold &&
