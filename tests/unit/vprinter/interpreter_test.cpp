@@ -267,8 +267,9 @@ TEST(VirtualPrinter, LongLinesAreCutAtThePaperEdge) {
   ASSERT_EQ(r.Rec.Pages[0].Runs.size(), 3u);
   EXPECT_EQ(r.Rec.Pages[0].Runs[2].Text, std::string(34, 'x'));
   EXPECT_NEAR(r.Rec.Pages[0].Runs[2].Baseline, Row(2), 1e-6);
-  // A double-width cell at a left margin one column from the edge: cut off too.
-  r = Lay(ESC + B({'l', 82}) + ESC + B({'W', 1}) + "x\r\n", CommandSet::Epson);
+  // With wrap, a 5-per-inch cell at a left margin one column from the edge
+  // cannot go below either: it is cut off too.
+  r = Lay(ESC + "&s0C" + ESC + "&a82L" + ESC + "(s5Hx\r\n", CommandSet::Hp);
   EXPECT_TRUE(r.Rec.Pages.empty());
   // A million characters without a line end: one page, one cut line.
   r = Lay(std::string(1000000, 'm'), CommandSet::Detect);
