@@ -641,7 +641,7 @@ class Hp {
         L.MoveTo(L.X, int64_t(from(double(L.Top), double(L.Y), std::clamp(v, -1e7, 1e7) * 4.8)));
     } else if (c == '(' && group == 's') {
       if (t == 'B') L.Bold = v > 0;
-      if (t == 'S') L.Italic = (int(std::min(v, 1e6)) & 3) == 1;
+      if (t == 'S') L.Italic = (int(std::clamp(v, -1e6, 1e6)) & 3) == 1;
       if (t == 'H' && v > 0) L.Advance = L.GlyphAdvance = kInch / std::clamp(v, 1.0, 1000.0);
     }
     return at;
