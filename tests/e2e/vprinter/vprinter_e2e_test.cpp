@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -221,8 +222,9 @@ class PrinterInTerminal : public ::testing::Test {
     EXPECT_TRUE(WaitForStatus(*t, 5000));
     return t;
   }
-  // P for the whole issue on printer kind E or H with a page length.
-  static void PrintWhole(TmuxSession& t, char kind, int pageLength) {
+  // P for the whole issue on printer kind E or H with a page length; with
+  // stopAfterPage, a pause after each page, and N at the first.
+  static void PrintWhole(TmuxSession& t, char kind, int pageLength, bool stopAfterPage = false) {
     t.SendKeys("p");
     ASSERT_TRUE(t.WaitFor("<E>pson"));
     t.SendKeys(std::string(1, kind));
@@ -232,9 +234,13 @@ class PrinterInTerminal : public ::testing::Test {
     t.Type(std::to_string(pageLength));
     t.SendKeys("Enter");
     ASSERT_TRUE(t.WaitFor("Pause after each page"));
-    t.SendKeys("Enter");
+    t.SendKeys(stopAfterPage ? "y" : "Enter");
     ASSERT_TRUE(t.WaitFor("Use alternative line drawing"));
     t.SendKeys("Enter");
+    if (stopAfterPage) {
+      ASSERT_TRUE(t.WaitFor("Continue with next page"));
+      t.SendKeys("n");
+    }
     ASSERT_TRUE(WaitForStatus(t, 120000)) << Bottom(t);
   }
 
@@ -324,11 +330,24 @@ TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
     ASSERT_EQ(RunCapture("ls " + ShellQuote(work)), "empty\nissue-2.pdf\nissue.pdf\n");
     EXPECT_EQ(ReadAll(work + "/issue.pdf"), first);
   }
+  // The same print to a capture: the PDF holds the pages the stream does.
+  {
+    auto t = Reader(Sample, work + "/empty", "lpt1.prn");
+    PrintWhole(*t, 'E', 66);
+  }
+  std::vector<Page> expected = ExpectedPages(ReadAll(work + "/empty/lpt1.prn"), 66, false);
+  std::remove((work + "/empty/lpt1.prn").c_str());
   const std::string pdf = work + "/issue.pdf";
   EXPECT_EQ(Info(pdf, "Page size"), "612 x 792 pts (letter)");
   PdfText text = ReadPdf(pdf);
   ASSERT_GT(text.Layout.size(), 1u);
-  EXPECT_EQ(Info(pdf, "Pages"), std::to_string(text.Layout.size()));
+  EXPECT_EQ(Info(pdf, "Pages"), std::to_string(expected.size()));
+  ASSERT_EQ(text.Grid.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    Page grid = text.Grid[i];
+    for (std::string& r : grid) r = RTrim(r);
+    EXPECT_EQ(grid, expected[i]) << "page " << i + 1;
+  }
   for (size_t i = 0; i < text.Grid.size(); ++i) {
     // The top block: the page number ends in column 73, the full stop after it.
     std::string number = std::to_string(i + 1) + ".";
@@ -337,6 +356,13 @@ TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
   }
   std::string all = RunCapture("pdftotext " + ShellQuote(pdf) + " -");
   EXPECT_NE(all.find("The first article"), std::string::npos);
+
+  // A print the user ends after its first page is a PDF of that page.
+  {
+    auto t = Reader(Sample, work, "issue.pdf");
+    PrintWhole(*t, 'E', 66, true);
+  }
+  EXPECT_EQ(Info(work + "/issue-3.pdf", "Pages"), "1");
 
   // No folder for the file: the printer is not ready, and nothing is made.
   auto t = Reader(Sample, work + "/empty", "missing/issue.pdf");
