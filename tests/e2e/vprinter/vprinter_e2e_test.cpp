@@ -8,6 +8,7 @@
 // is two columns in from the paper's edge, and 83 columns fit on a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -300,9 +301,41 @@ class PrinterInTerminal : public ::testing::Test {
 };
 std::string PrinterInTerminal::Dir, PrinterInTerminal::Sample;
 
+// The share of dark pixels in the darkest pixel row of a band of page 1,
+// drawn at 144 dots per inch; the band in points.
+double DarkestRow(const std::string& pdf, double x0, double x1, double y0, double y1) {
+  std::string pgm = RunCapture("pdftoppm -gray -r 144 -f 1 -l 1 " + ShellQuote(pdf));
+  std::istringstream in(pgm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  size_t start = size_t(in.tellg());
+  if (magic != "P5" || pgm.size() < start + size_t(w) * size_t(h)) return -1;
+  double best = 0;
+  for (int y = int(y0 * 2); y <= int(y1 * 2) && y < h; ++y) {
+    int dark = 0, all = 0;
+    for (int x = int(x0 * 2); x < int(x1 * 2) && x < w; ++x, ++all)
+      dark += uint8_t(pgm[start + size_t(y) * size_t(w) + size_t(x)]) < 128;
+    if (all) best = std::max(best, double(dark) / all);
+  }
+  return best;
+}
+
 TEST_F(PrinterInTerminal, SampleIssueEpsonAndHpCapturedThenRendered) {
   CaptureBothAndRender(Sample, "sample");
   const std::string pdf = Dir + "/sample/lpt1.pdf";
+  // The underlined word has a line under it; the plain one none.
+  std::vector<Page> pages = ExpectedPages(ReadAll(Dir + "/sample/lpt1.prn"), 66, false);
+  size_t row = 0;
+  while (row < pages[0].size() && pages[0][row].find("underlined words") == std::string::npos) ++row;
+  ASSERT_LT(row, pages[0].size());
+  auto band = [&](const std::string& word) {
+    double x = 14.4 + 7.2 * double(pages[0][row].find(word)), base = 12.0 * double(row) + 9.36;
+    return DarkestRow(pdf, x, x + 7.2 * double(word.size()), base + 0.5, base + 2.5);
+  };
+  EXPECT_GT(band("underlined"), 0.9);
+  EXPECT_LT(band("plain"), 0.5);
   // The issue's bold and italic words are set in those faces, its box in
   // box-drawing characters.
   std::string fonts = RunCapture("pdffonts " + ShellQuote(pdf));
