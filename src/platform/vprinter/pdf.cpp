@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 
@@ -60,9 +61,30 @@ FcPattern* FindFace(bool bold, bool italic) {
   return fallback;
 }
 
+Face faces[4];
+bool looked = false;
+
+// At the end, everything cairo and fontconfig keep is given back, so that a
+// leak checker sees nothing of theirs (fontconfig links its patterns by
+// offsets, which such a checker cannot follow).  A print written out at the
+// end comes before this: the hook is taken before the first byte is printed.
+void ReleaseFonts() {
+  for (Face& f : faces) {
+    if (f.Cairo) cairo_font_face_destroy(f.Cairo);
+    if (f.Match) FcPatternDestroy(f.Match);
+    f = Face();
+  }
+  looked = false;
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 Face& Faces(bool bold, bool italic) {
-  static Face faces[4];
-  static bool looked = false;
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    std::atexit(ReleaseFonts);
+  }
   if (!looked) {
     looked = true;
     for (int i = 0; i < 4; ++i) {
