@@ -346,7 +346,8 @@ Idle MeasureIdle(pid_t pid, int seconds, const std::string& dir) {
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string x; in >> x;) w.push_back(x);
-    if (w.size() >= 5 && w.back() == "total") r.Calls = std::stol(w[2]);
+    // "% time, seconds, usecs/call, calls[, errors], syscall"
+    if (w.size() >= 5 && w.back() == "total") r.Calls = std::stol(w[3]);
     else if (w.size() >= 5 && std::isdigit(static_cast<unsigned char>(w[0][0])) && w[0].find('.') != std::string::npos)
       calls.push_back(w[3] + " " + w.back());
   }
