@@ -119,7 +119,7 @@ class Layout {
 
   void CarriageReturn() { X = LeftMargin; }
   void Backspace() { X = std::max(LeftMargin, X - Advance); }
-  // The next tab stop of every eight columns from the left margin.
+  // To the next of the tab stops (columns from the left margin) past here.
   void Tab(const uint8_t* stops, int count) {
     double col = (X - LeftMargin) / std::max(Advance, 1.0);
     for (int i = 0; i < count; ++i) {
