@@ -107,6 +107,12 @@ int LetterKey(uint8_t final) {
   }
 }
 
+PcKey MouseKey(const MouseEvent& e) {
+  PcKey k;
+  k.Mouse = e;
+  return k;
+}
+
 int Utf8Length(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -209,6 +215,13 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
     if (last >= 'A' && last <= 'E') PushExt(kF1 + (last - 'A'), 0, out);
     return true;
   }
+  if (p[2] == 'M') {
+    // An X10 mouse report: three raw bytes follow.
+    if (n < 6) return false;
+    MouseEvent e = X10Mouse(p[3], p[4], p[5]);
+    if (e.Kind != MouseKind::None) out.push_back(MouseKey(e));
+    return true;
+  }
   bool final = (last >= 0x40 && last <= 0x7E) || last == '$';
   if (!final) {
     if (last < 0x20 || last > 0x7E) {
@@ -218,6 +231,11 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
       return length_ == 0;
     }
     return false;
+  }
+  if (p[2] == '<') {
+    MouseEvent e = SgrMouse(p + 3, n - 4, last);
+    if (e.Kind != MouseKind::None) out.push_back(MouseKey(e));
+    return true;
   }
   // Parameters: numbers separated by ';'.
   int params[4] = {0, 0, 0, 0};

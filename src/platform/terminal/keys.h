@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/terminal/mouse.h"
+
 namespace platform::terminal {
 
 struct PcKey {
   uint8_t Ch = 0, Scan = 0;
   bool CtrlBreak = false;  // Ctrl+C: no key, the break signal
+  MouseEvent Mouse{};      // a mouse report: no key either
   bool operator==(const PcKey&) const = default;
 };
 
