@@ -49,4 +49,19 @@ TEST(LineDemoTerminal, InvalidNumberStaysInTextMode) {
       << t.Capture();
 }
 
+// A snapshot setting that names no folder is said at once, the screen left
+// as it was.
+TEST(LineDemoTerminal, SnapshotSettingThatIsNoFolderIsRefused) {
+  for (const char* dir : {"/etc/passwd", "/no/such/folder"}) {
+    TmuxSession t("echo BEFORE; " + testsupport::ShellQuote(testsupport::BinPath("linedemo")), 100, 25,
+                  {std::string("LINEDEMO_SNAPSHOT=") + dir});
+    EXPECT_EQ(t.WaitExit(), 1) << dir;
+    t.WaitQuiet(100);
+    auto lines = t.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "BEFORE");
+    EXPECT_EQ(lines[1], std::string("linedemo: LINEDEMO_SNAPSHOT=") + dir + " is not understood: it takes a folder");
+  }
+}
+
 }  // namespace
