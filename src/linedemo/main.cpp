@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "linedemo/linedemo.h"
 #include "platform/process.h"
@@ -13,5 +14,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "linedemo: %s\n", problem.c_str());
     return 1;
   }
-  return linedemo::RunDemo();
+  int code = linedemo::RunDemo();
+  // Back in text mode, where it stays readable: a snapshot that was asked
+  // for and not written.
+  std::string_view fault = platform::SnapshotFault();
+  if (!fault.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "linedemo: %.*s\n", int(fault.size()), fault.data());
+    return code == 0 ? 1 : code;
+  }
+  return code;
 }

@@ -64,4 +64,18 @@ TEST(LineDemoTerminal, SnapshotSettingThatIsNoFolderIsRefused) {
   }
 }
 
+// A snapshot that cannot be written (a folder that takes no files) is
+// reported once the demo is back in text mode, where it stays on the
+// screen, and the exit code says so.
+TEST(LineDemoTerminal, ASnapshotThatCannotBeWrittenIsReportedAtTheEnd) {
+  TmuxSession t(testsupport::BinPath("linedemo"), 80, 25, {"LINEDEMO_SNAPSHOT=/proc"});
+  ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:"));
+  t.Type("20");
+  t.SendKeys("Enter");
+  EXPECT_EQ(t.WaitExit(15000), 1);
+  std::string screen = t.Capture();
+  EXPECT_NE(screen.find("SAVING: FAST was"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("linedemo: cannot write /proc/pass1.png"), std::string::npos) << screen;
+}
+
 }  // namespace
