@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pckeys.h"
+
 namespace platform::terminal {
 
-struct PcKey {
-  uint8_t Ch = 0, Scan = 0;
-  bool CtrlBreak = false;  // Ctrl+C: no key, the break signal
-  bool operator==(const PcKey&) const = default;
-};
+using platform::PcKey;
 
 // How long a lone Esc waits for the rest of a sequence.
 constexpr int kEscDelayMs = 25;
@@ -33,8 +31,7 @@ class KeyDecoder {
   int length_ = 0;
 };
 
-// The PC key for a plain byte a terminal sends (a character of code page 437
-// or a control code); CtrlBreak for Ctrl+C.
-PcKey PlainKey(uint8_t ch);
+// The PC key for a plain byte a terminal sends (pckeys.h).
+using platform::PlainKey;
 
 }  // namespace platform::terminal
