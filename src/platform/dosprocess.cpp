@@ -54,10 +54,51 @@ std::string HostToDos(const std::string& root, const std::string& folder) {
   return out;
 }
 
+ProgramStarter Starter = nullptr;
+
 std::string Canonical(const std::string& path) {
   char buf[PATH_MAX];
   if (realpath(path.c_str(), buf)) return buf;
   return path;
+}
+
+uint16_t ErrorCode(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
+    case EACCES: case EPERM: case ETXTBSY: case EISDIR: return 5;
+    case ENOMEM: case EAGAIN: return 8;
+    case E2BIG: return 10;
+    case ENOEXEC: return 11;
+    default: return 31;  // general failure
+  }
+}
+
+// Runs a host program and waits for it: 0 or the DOS error code.
+uint16_t Spawn(const std::string& host, std::vector<char*>& argv) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
+    sigaddset(&defaults, s);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, host.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+
+  uint16_t result = 0;
+  if (rc != 0) {
+    result = ErrorCode(rc);
+  } else {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return result;
 }
 
 class ProductionProcess : public DosProcess {
@@ -129,28 +170,7 @@ class ProductionProcess : public DosProcess {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
-      sigaddset(&defaults, s);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, host.c_str(), nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-
-    uint16_t result = 0;
-    if (rc != 0) {
-      result = ErrorCode(rc);
-    } else {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+    uint16_t result = Starter ? Starter(host.c_str(), int(argv.size() - 1), argv.data()) : Spawn(host, argv);
     if (OwnerOf(childSeg) == kChildOwner) FreeBlock(childSeg);
     return result;
   }
@@ -269,18 +289,6 @@ class ProductionProcess : public DosProcess {
 
  private:
   static constexpr uint16_t kChildOwner = 0xFFFF;
-
-  static uint16_t ErrorCode(int err) {
-    switch (err) {
-      case ENOENT: return 2;
-      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
-      case EACCES: case EPERM: case ETXTBSY: case EISDIR: return 5;
-      case ENOMEM: case EAGAIN: return 8;
-      case E2BIG: return 10;
-      case ENOEXEC: return 11;
-      default: return 31;  // general failure
-    }
-  }
 
   // PATH in DOS form: the host's folders that exist and lie under C:'s root,
   // each once, and the reader's own folder last.  The reader reads the value
@@ -411,6 +419,8 @@ bool IsTerminator(uint8_t c) {
 }
 
 }  // namespace
+
+void SetProgramStarter(ProgramStarter starter) { Starter = starter; }
 
 DosProcess& Process() { return Current ? *Current : Production(); }
 void SetDosProcess(DosProcess* process) { Current = process; }

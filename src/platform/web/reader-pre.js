@@ -1,0 +1,132 @@
+// The page's side of the reader: settings from the address, the issue, the
+// canvas, key events and downloads.  Runs inside the module, before it starts.
+(function() {
+  var query = new URLSearchParams(location.search);
+  // The same names and values as the environment settings of the terminal.
+  var names = {
+    rows: 'READER_ROWS', adapter: 'READER_ADAPTER', ems: 'READER_EMS', printer: 'READER_PRINTER',
+    drive_c: 'READER_DRIVE_C', mouse: 'READER_MOUSE'
+  };
+  if (query.get('scheme') !== null) Module['arguments'] = [query.get('scheme')];
+
+  var canvas = document.getElementById('screen');
+  var context = canvas.getContext('2d', {alpha: false});
+
+  Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
+    query.forEach(function(value, key) { if (names[key]) ENV[names[key]] = value; });
+    FS.chdir('/home/web_user');
+    var text = typeof READER_ISSUE_IMAGE == 'string' ? READER_ISSUE_IMAGE : '';
+    var raw = atob(text), bytes = new Uint8Array(raw.length);
+    for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    FS.writeFile('/issue.img', bytes);
+    ENV['READER_ISSUE'] = '/issue.img';
+  }]);
+
+  // The canvas is scaled by a whole number of device pixels, as large as
+  // the window allows; the 320 x 200 graphics mode fills the same area.
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    var unit = canvas.width == 320 ? 2 : 1;
+    var k = Math.max(1, Math.floor(Math.min(innerWidth * ratio / (canvas.width * unit),
+                                            innerHeight * ratio / (canvas.height * unit))));
+    canvas.style.width = (canvas.width * unit * k / ratio) + 'px';
+    canvas.style.height = (canvas.height * unit * k / ratio) + 'px';
+  }
+  addEventListener('resize', fit);
+
+  Module.readerBlits = 0;
+  Module.readerBlit = function(pixels, width, height, top, bottom) {
+    if (canvas.width != width || canvas.height != height) {
+      canvas.width = width;
+      canvas.height = height;
+      fit();
+      top = 0;
+      bottom = height;
+    }
+    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+    context.putImageData(image, 0, 0, 0, top, width, bottom - top);
+    Module.readerBlits++;
+    Module.readerLastBlit = performance.now();
+    if (!Module.readerFirstScreen) Module.readerFirstScreen = Module.readerLastBlit;
+  };
+
+  // Key events wait in a queue until the program asks for them.
+  Module.readerKeys = [];
+  Module.readerWaiting = 0;
+  var waker = null, timer = 0;
+  function wake(value) {
+    if (!waker) return;
+    var w = waker;
+    waker = null;
+    clearTimeout(timer);
+    w(value);
+  }
+  Module.readerWake = function(resolve, ms) {
+    if (Module.readerKeys.length) return resolve(1);
+    waker = resolve;
+    if (ms >= 0) timer = setTimeout(function() { wake(0); }, ms);
+  };
+  function push(key, code, mods) {
+    Module.readerKeys.push({key: key, code: code, mods: mods});
+    Module.readerLastKey = performance.now();
+    wake(1);
+  }
+  var modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock',
+                   'Dead', 'Unidentified', 'Process'];
+  addEventListener('keydown', function(e) {
+    if (e.isComposing || modifiers.indexOf(e.key) >= 0) return;
+    e.preventDefault();
+    push(e.key, e.code, (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0));
+  }, true);
+  // Alt or F10 released alone would open the browser's menu.
+  addEventListener('keyup', function(e) {
+    if (e.key == 'Alt' || e.key == 'F10') e.preventDefault();
+  }, true);
+  // The wheel scrolls the text a line at a time, as Up and Down do.
+  canvas.addEventListener('wheel', function(e) {
+    e.preventDefault();
+    var lines = e.deltaMode == 1 ? Math.abs(e.deltaY) : Math.abs(e.deltaY) / 33;
+    for (var n = Math.min(10, Math.max(1, Math.round(lines))); n > 0; --n)
+      push(e.deltaY > 0 ? 'ArrowDown' : 'ArrowUp', '', 0);
+  }, {passive: false});
+
+  // Written files and prints leave as downloads.
+  Module.readerOffered = [];
+  Module.readerOffer = function(name, bytes) {
+    Module.readerOffered.push({name: name, bytes: bytes});
+    var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+  };
+
+  var audio = null;
+  Module.readerBeep = function() {
+    try {
+      audio = audio || new AudioContext();
+      var o = audio.createOscillator(), g = audio.createGain();
+      o.frequency.value = 800;
+      g.gain.value = 0.1;
+      o.connect(g);
+      g.connect(audio.destination);
+      o.start();
+      o.stop(audio.currentTime + 0.15);
+    } catch (e) {}
+  };
+
+  Module.readerEnded = function() {
+    Module.readerHasEnded = true;
+    var note = document.getElementById('ended');
+    if (note) note.hidden = false;
+  };
+
+  // The screen memory as it stands: 160 bytes (character, attribute) a row.
+  Module.readerScreen = function() {
+    var rows = Module._WebScreenRows(), at = Module._WebScreen();
+    return {rows: rows, cells: Array.from(HEAPU8.subarray(at, at + rows * 160))};
+  };
+})();
