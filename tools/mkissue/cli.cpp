@@ -13,6 +13,7 @@
 #include "imagefile.h"
 #include "readercheck.h"
 #include "source.h"
+#include "web.h"
 #include "writer.h"
 
 namespace mkissue {
@@ -23,6 +24,7 @@ const char kUsage[] =
     "       mkissue unpack IMAGE -o SOURCE\n"
     "       mkissue dump SOURCE_OR_IMAGE\n"
     "       mkissue stats SOURCE_OR_IMAGE\n"
+    "       mkissue web SOURCE_OR_IMAGE -o DIR\n"
     "       mkissue --help\n";
 
 const char kHelp[] =
@@ -274,6 +276,7 @@ int RunCommand(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   Args a;
   a.Command = argv[1];
+  if (a.Command == "web") return RunWeb(argc, argv);
   if (a.Command == "--help" || a.Command == "-h" || a.Command == "help") {
     std::fputs(kUsage, stdout);
     std::fputs("\n", stdout);
