@@ -39,7 +39,13 @@ EM_JS(void, WebBlit, (const uint32_t* pixels, int width, int height, int top, in
   Module.readerBlit(pixels, width, height, top, bottom);
 });
 
-EM_JS(void, WebSetWaiting, (int waiting), { Module.readerWaiting = waiting; });
+// The tests wait for the reader to wait for a key again.
+EM_JS(void, WebSetWaiting, (int waiting), {
+  if (waiting == 2) Module.readerKeyWaits = (Module.readerKeyWaits || 0) + 1;
+  Module.readerWaiting = waiting != 0;
+});
+
+EM_JS(void, WebChildReads, (int reading), { Module.readerChildReads = reading; });
 
 EM_JS(void, WebBeep, (), { Module.readerBeep(); });
 
@@ -110,6 +116,7 @@ class WebDisplay final : public Display, public VgaHost {
     bool keyWait = CurrentInputWait() == InputWait::Key;
     if (keyWait) web::OfferDownloads();
     double deadline = emscripten_get_now() + (timeoutMs < 0 ? 0 : timeoutMs);
+    bool noted = false;
     for (;;) {
       if (TakeKeys()) return true;
       double now = emscripten_get_now();
@@ -125,9 +132,12 @@ class WebDisplay final : public Display, public VgaHost {
       int wait = timeoutMs < 0 ? -1 : int(deadline - now + 0.999);
       int blink = NextBlinkMs(now);
       if (blink >= 0 && (wait < 0 || blink < wait)) wait = blink;
-      if (keyWait) WebSetWaiting(1);
+      if (keyWait && KeyBufferEmpty()) {
+        WebSetWaiting(noted ? 1 : 2);
+        noted = true;
+      }
       web::WaitForEvent(wait);
-      if (keyWait) WebSetWaiting(0);
+      if (noted) WebSetWaiting(0);
       Blink();
     }
   }
@@ -215,7 +225,9 @@ class WebDisplay final : public Display, public VgaHost {
       int mods = WebTakeKey(key, code, sizeof key);
       if (mods < 0) {
         Flush();
+        WebChildReads(1);
         web::WaitForEvent(-1);
+        WebChildReads(0);
         continue;
       }
       PcKey k = web::KeyOfEvent(key, code, mods);

@@ -33,6 +33,7 @@
     canvas.style.height = (canvas.height * unit * k / ratio) + 'px';
   }
   addEventListener('resize', fit);
+  fit();
 
   Module.readerBlits = 0;
   Module.readerBlit = function(pixels, width, height, top, bottom) {

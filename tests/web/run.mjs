@@ -1,0 +1,292 @@
+// The web edition in headless Chromium, served from 127.0.0.1: the page's
+// screen memory, cell by cell, against the native reader's (webcells) after
+// the same keys; T's download against the native file; X running linedemo
+// in the page and coming back; the keys a browser could keep reaching the
+// reader.  With --bench it measures instead of testing.
+//
+//   node run.mjs --site DIR --cells WEBCELLS --mkissue MKISSUE [--bench]
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const args = {};
+for (let i = 2; i < process.argv.length; ++i) {
+  const a = process.argv[i];
+  if (a === '--bench') args.bench = true;
+  else args[a.replace(/^--/, '')] = process.argv[++i];
+}
+for (const need of ['site', 'cells', 'mkissue']) {
+  if (!args[need]) throw new Error(`run.mjs needs --${need}`);
+  args[need] = path.resolve(args[need]);
+}
+if (!fs.existsSync(path.join(args.site, 'index.html')))
+  throw new Error(`no site in ${args.site}: run scripts/build-web`);
+
+// Keys as the browser sends them and as a terminal sends them.
+const hex = (s) => Buffer.from(s, 'latin1').toString('hex');
+const K = {
+  Down: {dom: 'ArrowDown', term: '1b5b42'},
+  Up: {dom: 'ArrowUp', term: '1b5b41'},
+  PgDn: {dom: 'PageDown', term: '1b5b367e'},
+  PgUp: {dom: 'PageUp', term: '1b5b357e'},
+  End: {dom: 'End', term: '1b5b46'},
+  Home: {dom: 'Home', term: '1b5b48'},
+  F10: {dom: 'F10', term: '1b5b32317e'},
+  Tab: {dom: 'Tab', term: '09'},
+  Esc: {dom: 'Escape', term: '1b'},
+  Enter: {dom: 'Enter', term: '0d'},
+  AltC: {dom: 'KeyC', mods: ['Alt'], term: '1b63'},
+};
+const text = (s) => [...s].map((c) => ({dom: c, term: hex(c)}));
+const repeat = (k, n) => Array(n).fill(k);
+
+// A small static server for the site folders.
+const types = {'.html': 'text/html', '.js': 'text/javascript'};
+function serve(roots) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    const [, site, ...rest] = url.pathname.split('/');
+    const file = path.join(roots[site] || '/nonexistent', rest.join('/') || 'index.html');
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404);
+        return res.end();
+      }
+      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function chromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':'))
+    for (const name of ['chromium', 'chromium-browser'])
+      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
+  throw new Error('no chromium on PATH (scripts/setup installs it)');
+}
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'webtest-'));
+const browser = await puppeteer.launch({
+  executablePath: chromium(),
+  headless: true,
+  userDataDir: path.join(tmp, 'profile'),
+  args: [
+    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--window-size=1300,900',
+  ],
+});
+
+// A second issue whose program is not linked into the page.
+const missingSource = path.join(tmp, 'missing.txt');
+fs.writeFileSync(missingSource, '@title Missing\n[X:nosuch]Run a program the page does not have\n');
+const missingSite = path.join(tmp, 'missing');
+execFileSync(args.mkissue, ['web', missingSource, '-o', missingSite]);
+const missingImage = path.join(tmp, 'missing.img');
+execFileSync(args.mkissue, ['build', missingSource, '-o', missingImage]);
+const mainImage = path.join(tmp, 'issue.img');
+{
+  const script = fs.readFileSync(path.join(args.site, 'issue.js'), 'latin1');
+  fs.writeFileSync(mainImage, Buffer.from(script.match(/"([^"]*)"/)[1], 'base64'));
+}
+
+const server = await serve({issue: args.site, missing: missingSite});
+const base = `http://127.0.0.1:${server.address().port}`;
+
+async function open(site, query = '') {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1300, height: 900});
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.goto(`${base}/${site}/${query ? '?' + query : ''}`);
+  await page.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
+  return page;
+}
+
+// Presses one key and waits until the reader has taken it and waits again.
+async function press(page, key) {
+  const before = await page.evaluate(() => Module.readerKeyWaits);
+  for (const m of key.mods || []) await page.keyboard.down(m);
+  await page.keyboard.press(key.dom);
+  for (const m of key.mods || []) await page.keyboard.up(m);
+  await page.waitForFunction((n) => Module.readerKeyWaits > n && Module.readerKeys.length === 0, {timeout: 20000},
+                             before);
+}
+
+const screenOf = (page) => page.evaluate(() => Module.readerScreen());
+
+function nativeScreen(image, keys, {rows = '25', adapter = 'vga', scheme, cwd = tmp} = {}) {
+  const out = execFileSync(args.cells, [image, rows, adapter, ...(scheme ? [scheme] : [])],
+                           {input: keys.map((k) => k.term + '\n').join(''), cwd}).toString().trim().split('\n');
+  return {rows: Number(out[0]), cells: [...Buffer.from(out.slice(1).join(''), 'hex')]};
+}
+
+// The first cells that differ, as "row,column: char/attr web vs native".
+function differences(web, native) {
+  if (web.rows !== native.rows) return [`rows: ${web.rows} vs ${native.rows}`];
+  const out = [];
+  for (let i = 0; i < native.cells.length && out.length < 5; i += 2)
+    if (web.cells[i] !== native.cells[i] || web.cells[i + 1] !== native.cells[i + 1])
+      out.push(`${Math.floor(i / 160) + 1},${(i % 160) / 2 + 1}: ` +
+               `${web.cells[i].toString(16)}/${web.cells[i + 1].toString(16)} vs ` +
+               `${native.cells[i].toString(16)}/${native.cells[i + 1].toString(16)}`);
+  return out;
+}
+
+const rowText = (screen, row) =>
+  String.fromCharCode(...screen.cells.slice((row - 1) * 160, row * 160).filter((_, i) => i % 2 === 0));
+
+let failures = 0;
+function check(name, ok, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${ok ? '' : ': ' + detail}`);
+  if (!ok) ++failures;
+}
+
+// Runs keys in a fresh page and compares the screen with the native one.
+async function compare(name, keys, options = {}) {
+  const page = await open(options.site || 'issue', options.query);
+  for (const k of keys) await press(page, k);
+  const web = await screenOf(page);
+  const native = nativeScreen(options.image || mainImage, keys, options);
+  const diff = differences(web, native);
+  check(name, diff.length === 0, diff.join('; '));
+  await page.close();
+  return web;
+}
+
+async function tests() {
+  await compare('first screen', []);
+  await compare('paging to the end', [K.Esc, ...repeat(K.PgDn, 120)]);
+  await compare('paging back', [K.Esc, ...repeat(K.PgDn, 5), K.PgUp, K.Up, K.Up]);
+  await compare('the menu from the text (F10)', [K.Esc, K.PgDn, K.F10]);
+  await compare('the menu moved and chosen', [K.Down, K.Down, K.Down, K.Enter, K.PgDn]);
+  await compare('the info box', [K.Esc, ...text('I')]);
+  await compare('a search and its highlight', [K.Esc, ...text('Fscreen'), K.Enter, ...text('G')]);
+  await compare('the search repeated', [K.Esc, ...text('Fscreen'), K.Enter, ...text('G'), ...text('R')]);
+  await compare('Alt-C', [K.Esc, K.AltC]);
+  await compare('Alt-C twice', [K.Esc, K.AltC, K.AltC, K.PgDn]);
+  // Keys a browser could keep for itself: each changes the screen natively,
+  // so a key lost in the page would show as a difference.
+  for (const [name, key] of [['Tab', K.Tab], ['F10', K.F10], ['Alt-C', K.AltC]]) {
+    const page = await open('issue');
+    await press(page, K.Esc);
+    const without = await screenOf(page);
+    await press(page, key);
+    const web = await screenOf(page);
+    await page.close();
+    check(`${name} reaches the reader`, differences(web, without).length > 0 &&
+          differences(web, nativeScreen(mainImage, [K.Esc, key])).length === 0);
+  }
+  await compare('50 rows', [K.Esc, K.PgDn, K.End], {query: 'rows=50', rows: '50'});
+  await compare('43 rows', [K.Esc, K.PgDn], {query: 'rows=43', rows: '43'});
+  await compare('monochrome', [K.Esc, K.PgDn], {query: 'adapter=mono', adapter: 'mono'});
+  await compare('a scheme on the command line', [K.Esc], {query: 'scheme=7', scheme: '7'});
+  const missing = await compare('a program that is not there', text('X'),
+                                {site: 'missing', image: missingImage});
+  check('its message', rowText(missing, 10).includes('NOSUCH not found.  Press any key.'), rowText(missing, 10));
+
+  // T: the download's bytes are the native reader's file.
+  {
+    const keys = [K.Esc, ...text('TS'), ...text('OUT.TXT'), K.Enter];
+    const page = await open('issue');
+    const downloads = path.join(tmp, 'downloads');
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    for (const k of keys) await press(page, k);
+    const offered = await page.evaluate(() => Module.readerOffered.map((o) => ({name: o.name, bytes: [...o.bytes]})));
+    const nativeDir = fs.mkdtempSync(path.join(tmp, 'native-'));
+    nativeScreen(mainImage, keys, {cwd: nativeDir});
+    const expected = fs.readFileSync(path.join(nativeDir, 'OUT.TXT'));
+    check('T offers one download, OUT.TXT', offered.length === 1 && offered[0].name === 'OUT.TXT',
+          JSON.stringify(offered.map((o) => o.name)));
+    const file = path.join(downloads, 'OUT.TXT');
+    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    check('the downloaded file is the native file', fs.existsSync(file) && fs.readFileSync(file).equals(expected),
+          fs.existsSync(file) ? `${fs.statSync(file).size} vs ${expected.length} bytes` : 'no file');
+    await page.close();
+  }
+
+  // X: linedemo runs in the page (mode 13h on the canvas) and the reader
+  // comes back through the pause.
+  {
+    const page = await open('issue');
+    // The demo's marker on the screen, the search's highlight gone again.
+    for (const k of [K.Esc, ...text('F'), ...text('Press X to run'), K.Enter, ...text('G'), K.PgDn, K.PgUp])
+      await press(page, k);
+    const before = await screenOf(page);
+    await page.evaluate(() => {
+      Module.readerSizes = [];
+      const blit = Module.readerBlit;
+      Module.readerBlit = function(p, w, h, t, b) {
+        if (!Module.readerSizes.includes(w + 'x' + h)) Module.readerSizes.push(w + 'x' + h);
+        return blit(p, w, h, t, b);
+      };
+    });
+    const waits = await page.evaluate(() => Module.readerKeyWaits);
+    await page.keyboard.press('x');
+    await page.waitForFunction((n) => Module.readerChildReads || Module.readerKeyWaits > n, {timeout: 10000}, waits);
+    // With two markers on the screen the reader asks which.
+    if (!(await page.evaluate(() => Module.readerChildReads))) await page.keyboard.press('Enter');
+    await page.waitForFunction(() => Module.readerChildReads, {timeout: 10000});
+    const started = await page.evaluate(() => Module.readerKeyWaits);
+    await page.keyboard.type('20');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => Module.readerKeyWaits > n, {timeout: 30000}, started);
+    const sizes = await page.evaluate(() => Module.readerSizes);
+    check('linedemo drew in 320 x 200', sizes.includes('320x200'), sizes.join(' '));
+    const pause = await screenOf(page);
+    const rows = [...Array(pause.rows).keys()].map((r) => rowText(pause, r + 1));
+    check('the pause before the reader comes back',
+          rows.some((r) => r.includes('Press any key to return to text viewer')), rows.join('|'));
+    await press(page, K.Enter);
+    const after = await screenOf(page);
+    check('the reader came back as it was', differences(after, before).length === 0,
+          differences(after, before).join('; '));
+    await page.close();
+  }
+}
+
+async function bench() {
+  const loads = [];
+  for (let i = 0; i < 10; ++i) {
+    const page = await open('issue');
+    loads.push(await page.evaluate(() => Module.readerFirstScreen));
+    await page.close();
+  }
+  const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
+  console.log(`page load to first screen: median ${median(loads).toFixed(1)} ms of 10 (${loads.map((x) => x.toFixed(0)).join(' ')})`);
+  for (const f of ['reader.js', 'issue.js', 'index.html']) {
+    const data = fs.readFileSync(path.join(args.site, f));
+    console.log(`${f}: ${data.length} bytes, ${zlib.gzipSync(data, {level: 9}).length} gzipped`);
+  }
+  const page = await open('issue');
+  await press(page, K.Esc);
+  for (const [name, key] of [['Down', K.Down], ['PgDn', K.PgDn]]) {
+    const times = [];
+    for (let i = 0; i < 21; ++i) {
+      await press(page, key);
+      times.push(await page.evaluate(() => Module.readerLastBlit - Module.readerLastKey));
+    }
+    console.log(`${name}: key event to canvas updated, median ${median(times).toFixed(2)} ms of 21`);
+  }
+  await page.close();
+}
+
+try {
+  if (args.bench) await bench();
+  else await tests();
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(tmp, {recursive: true, force: true});
+}
+if (failures) {
+  console.log(`${failures} failed`);
+  process.exit(1);
+}
+console.log('all passed');
