@@ -21,15 +21,20 @@ uint8_t BottomRow() { return console::Video->ScreenRows; }
 bool PrinterReady() { return (platform::PrinterStatus(0) & 0xB8) == 0x90; }
 
 // Bytes for the channel, gathered while one line is composed and sent
-// before anything waits for the user.  Channel errors do not stop a print.
+// before anything waits for the user.  A write that fails ends the print:
+// carrying on would lose the rest of it without a word.
 struct PrinterOut {
   uint8_t Bytes[512];
   uint16_t Used = 0;
+  bool Failed = false;
 
   void Send() {
-    if (Used == 0) return;
+    if (Used == 0 || Failed) {
+      Used = 0;
+      return;
+    }
     uint16_t done;
-    platform::PrinterWrite(Bytes, Used, done);
+    Failed = platform::PrinterWrite(Bytes, Used, done) != 0;
     Used = 0;
   }
   void Put(uint8_t b) {
@@ -63,6 +68,7 @@ bool NextPage(PrinterOut& out) {
   ++o.PageNumber;
   if (o.PauseEachPage) {
     out.Send();
+    if (out.Failed) return false;
     AskYesNo("Continue with next page", o.ContinueAnswer);
     if (!o.ContinueAnswer) return false;
     ShowBanner();
@@ -186,6 +192,52 @@ bool AskSettings() {
   }
 }
 
+// Esc waiting (read if so).
+bool EscWaiting() {
+  if (!console::KeyWaiting()) return false;
+  uint8_t key = console::GetKey();
+  return key == kEsc && !console::Keyboard->ExtendedKey;
+}
+
+// Steps 10 on: the pages of the range.  Returns at the end, at Esc, at a
+// "no" to the next page, or at a failed write (out.Failed).
+void PrintRange(PrinterOut& out, PrinterKind kind) {
+  OutputState& o = *Output;
+  out.Put(PageLengthCode(o.PageLength));
+  o.BodyLines = 0;
+  o.PageNumber = 1;
+  PageHeader(out);
+  const uint16_t body = uint16_t(o.PageLength - 12);
+  for (uint32_t n = o.FirstLine; n <= o.LastLine; ++n) {
+    uint16_t line = uint16_t(n);
+    out.Send();
+    if (console::KeyWaiting()) {
+      uint8_t key = console::GetKey();
+      if (key == kEsc && !console::Keyboard->ExtendedKey) {
+        out.Failed = false;
+        return;
+      }
+    }
+    if (out.Failed) return;
+    if (o.BodyLines == body) {
+      if (kind == PrinterKind::Hp) {
+        for (int i = 0; i < 6; ++i) out.LineEnd();
+      } else {
+        out.Put(12);
+      }
+      if (!NextPage(out)) return;
+    }
+    platform::String255 text;
+    if (!ComposeOutputLine(line, text)) continue;
+    for (int i = 0; i < text.Len(); ++i)
+      if (!PrintChar(out, text[i], line)) return;
+    PrintChar(out, 13, line);
+    ++o.BodyLines;
+  }
+  for (int i = o.PageLength - 6 - o.BodyLines; i > 0; --i) out.LineEnd();
+  out.Send();
+}
+
 }  // namespace
 
 void PrintText() {
@@ -208,38 +260,13 @@ void PrintText() {
   ShowBanner();
 
   PrinterOut out;
-  out.Put(PageLengthCode(o.PageLength));
-  o.BodyLines = 0;
-  o.PageNumber = 1;
-  PageHeader(out);
-  const uint16_t body = uint16_t(o.PageLength - 12);
-  for (uint32_t n = o.FirstLine; n <= o.LastLine; ++n) {
-    uint16_t line = uint16_t(n);
-    out.Send();
-    if (console::KeyWaiting()) {
-      uint8_t key = console::GetKey();
-      if (key == kEsc && !console::Keyboard->ExtendedKey) {
-        reader::ShowStatusLine();
-        return;
-      }
-    }
-    if (o.BodyLines == body) {
-      if (kind == PrinterKind::Hp) {
-        for (int i = 0; i < 6; ++i) out.LineEnd();
-      } else {
-        out.Put(12);
-      }
-      if (!NextPage(out)) return;
-    }
-    platform::String255 text;
-    if (!ComposeOutputLine(line, text)) continue;
-    for (int i = 0; i < text.Len(); ++i)
-      if (!PrintChar(out, text[i], line)) return;
-    PrintChar(out, 13, line);
-    ++o.BodyLines;
+  PrintRange(out, kind);
+  // A failed write the user gave up on with Esc ends the print quietly, as
+  // Esc does; any other is shown.
+  if (out.Failed && !EscWaiting()) {
+    console::ConsoleWrite("\a");
+    ShowErrorWaitEsc("Printer not ready");
   }
-  for (int i = o.PageLength - 6 - o.BodyLines; i > 0; --i) out.LineEnd();
-  out.Send();
   reader::ShowStatusLine();
 }
 

@@ -252,6 +252,18 @@ void Int16(Regs& r) {
   }
 }
 
+bool UserGivesUp() {
+  for (;;) {
+    Regs r;
+    r.ax = 0x0100;
+    Int16(r);
+    if (r.zf) return false;
+    if (r.al() == 27 || r.ax == 0) return true;
+    r.ax = 0x0000;
+    Int16(r);
+  }
+}
+
 void Int28() {
   if (Buffer.Count != 0) return;
   Present();

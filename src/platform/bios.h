@@ -96,6 +96,11 @@ void SignalCtrlBreak();
 // The key buffer, fed by the back end: one PC key as (character, scan code).
 // A full buffer drops further keys.
 constexpr int kKeyBufferSize = 64;
+// For a service that waits on a destination taking no bytes: true when Esc
+// or Ctrl+Break has been typed (left in the buffer for the program to act
+// on); any other key typed meanwhile is taken and dropped, so that it never
+// hides an Esc behind it.
+bool UserGivesUp();
 void PushKey(uint8_t ch, uint8_t scan);
 void FlushKeys();
 bool KeyBufferEmpty();

@@ -12,6 +12,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 
@@ -136,6 +139,25 @@ void UnpackTime(time_t t, uint16_t& date, uint16_t& time) {
   time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
+// write() with SIGPIPE held back and taken away: a FIFO whose reader has
+// gone is a failed write, not the end of the program.
+ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
+  sigset_t pipeSig, old;
+  sigemptyset(&pipeSig);
+  sigaddset(&pipeSig, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
+  ssize_t n = write(fd, bytes, count);
+  int err = errno;
+  if (n < 0 && err == EPIPE) {
+    struct timespec zero = {0, 0};
+    while (sigtimedwait(&pipeSig, nullptr, &zero) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return n;
+}
+
 class HostDosFiles : public DosFiles {
  public:
   uint16_t Open(TextRef name, uint8_t mode, DosHandle& handle) override {
@@ -147,9 +169,12 @@ class HostDosFiles : public DosFiles {
     if (stat(path.c_str(), &st) != 0) return NotFound(path);
     if (S_ISDIR(st.st_mode)) return kAccessDenied;
     if (mode != 0 && ReadOnly(st)) return kAccessDenied;
-    int flags = (mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    int flags = (mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+    // A FIFO or device could keep the open waiting (for a writer, a
+    // carrier) for ever: such a name is opened without waiting, or not.
+    if (!S_ISREG(st.st_mode)) flags |= O_NONBLOCK;
     int fd = open(path.c_str(), flags);
-    if (fd < 0) return errno == ENOENT ? NotFound(path) : DosError(errno);
+    if (fd < 0) return errno == ENOENT ? NotFound(path) : errno == ENXIO ? kAccessDenied : DosError(errno);
     return Adopt(fd, handle);
   }
 
@@ -180,8 +205,16 @@ class HostDosFiles : public DosFiles {
     if (!Handles.count(handle)) return kInvalidHandle;
     const char* p = static_cast<const char*>(buffer);
     while (done < count) {
-      ssize_t n = write(handle, p + done, size_t(count - done));
+      ssize_t n = WriteQuietly(handle, p + done, size_t(count - done));
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A FIFO or device that is slow to read: wait for it, but not past
+        // the user's Esc, which the program acts on after the write fails.
+        if (UserGivesUp()) return kWriteFault;
+        struct pollfd ready = {handle, POLLOUT, 0};
+        poll(&ready, 1, 50);
+        continue;
+      }
       if (n < 0) return DosError(errno);
       if (n == 0) return kWriteFault;
       done = uint16_t(done + n);
@@ -450,6 +483,14 @@ class HostDosFiles : public DosFiles {
     if (!mustBeNew && stat(path.c_str(), &st) == 0) {
       // DOS refuses to replace a read-only file, whoever asks.
       if (S_ISDIR(st.st_mode) || ReadOnly(st)) return kAccessDenied;
+      // A FIFO or device is written to as it is, never replaced, and only
+      // when it can take bytes without waiting for a partner: a FIFO that
+      // nobody reads cannot be created.
+      if (!S_ISREG(st.st_mode)) {
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return errno == ENXIO ? kAccessDenied : DosError(errno);
+        return Adopt(fd, handle);
+      }
     }
     bool secret = (attributes & (kAttrHidden | kAttrSystem)) != 0;
     mode_t mode = secret ? 0600 : 0666;

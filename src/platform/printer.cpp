@@ -30,9 +30,45 @@ struct Channel {
   std::vector<std::string> argv;  // command
   int fd = -1;
   pid_t child = -1;
+  // A destination that has gone (a command that ended, a FIFO whose reader
+  // left) is opened again only by the next status query, that is by the
+  // next print: within a print it is a failed print, never a fresh start
+  // that would get a piece from the middle of the stream.
+  bool mayOpen = true;
   bool exitHook = false;
 };
 Channel Lpt1;
+
+// The command's pid for the SIGCHLD handler, which reaps it the moment it
+// ends; Ended tells the rest of the channel.
+volatile sig_atomic_t ChildPid = 0;
+volatile sig_atomic_t ChildEnded = 0;
+
+void OnChildEnded(int) {
+  int saved = errno;
+  pid_t pid = pid_t(ChildPid);
+  int status;
+  if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+    ChildPid = 0;
+    ChildEnded = 1;
+  }
+  errno = saved;
+}
+
+void WatchChild(pid_t pid) {
+  static bool installed = false;
+  if (!installed) {
+    struct sigaction action {};
+    action.sa_handler = OnChildEnded;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &action, nullptr);
+    installed = true;
+  }
+  ChildEnded = 0;
+  ChildPid = pid;
+  OnChildEnded(SIGCHLD);  // it may have ended before the pid was known
+}
 
 bool IsDevice(const std::string& path) {
   struct stat st;
@@ -65,22 +101,36 @@ std::string FindProgram(const std::string& name) {
   return {};
 }
 
-// A child that has ended is reaped and forgotten, so the next byte starts
-// the command again.
-void ReapChild() {
-  if (Lpt1.child <= 0) return;
-  int status;
-  if (waitpid(Lpt1.child, &status, WNOHANG) == Lpt1.child) {
+// A command that has ended (reaped by the handler) or a destination that
+// no longer takes bytes is dropped; it is opened again only by a new print.
+void DropDestination() {
+  if (Lpt1.fd >= 0) close(Lpt1.fd);
+  Lpt1.fd = -1;
+  Lpt1.mayOpen = false;
+}
+
+void DropEndedChild() {
+  if (Lpt1.child > 0 && ChildEnded) {
     Lpt1.child = -1;
-    if (Lpt1.fd >= 0) close(Lpt1.fd);
-    Lpt1.fd = -1;
+    ChildEnded = 0;
+    DropDestination();
   }
 }
+
+// The destination can take a byte now: not full, and someone is reading.
+bool TakesBytes(int fd) {
+  struct pollfd p = {fd, POLLOUT, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+// The end of a write that cannot go on.  EPIPE: nobody reads any more.
+bool Gone(int err) { return err == EPIPE || err == ENXIO || err == EIO || err == EBADF; }
 
 void AtExit() { ClosePrinterChannel(); }
 
 bool OpenDestination() {
   if (Lpt1.fd >= 0) return true;
+  if (!Lpt1.mayOpen) return false;
   if (!Lpt1.exitHook) {
     std::atexit(AtExit);
     Lpt1.exitHook = true;
@@ -132,6 +182,7 @@ bool OpenDestination() {
         return false;
       }
       Lpt1.child = pid;
+      WatchChild(pid);
       Lpt1.fd = pipeFds[1];
       fcntl(Lpt1.fd, F_SETFL, fcntl(Lpt1.fd, F_GETFL) | O_NONBLOCK);
       return true;
@@ -161,19 +212,11 @@ ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
   return n;
 }
 
-// Esc (or Ctrl+Break) at the head of the key buffer: the user gives up on
-// a printer that takes nothing.  The key stays for the print to see.
-bool UserGivesUp() {
-  Regs r;
-  r.ax = 0x0100;
-  Int16(r);
-  return !r.zf && (r.al() == 27 || r.ax == 0);
-}
-
 }  // namespace
 
 void OpenPrinterChannel() {
   ClosePrinterChannel();
+  Lpt1.mayOpen = true;
   Lpt1.kind = Kind::None;
   Lpt1.path.clear();
   Lpt1.argv.clear();
@@ -200,9 +243,20 @@ void OpenPrinterChannel() {
 
 uint8_t PrinterStatus(uint8_t port) {
   constexpr uint8_t ready = kPrinterNotBusy | kPrinterSelected;
+  constexpr uint8_t busy = kPrinterSelected;
   constexpr uint8_t notReady = kPrinterIoError | kPrinterTimeOut;
   if (port != 0) return notReady;
-  ReapChild();
+  DropEndedChild();
+  // A new print may open (or start) the destination again.
+  Lpt1.mayOpen = true;
+  if (Lpt1.fd >= 0 && Lpt1.kind != Kind::File) {
+    if (TakesBytes(Lpt1.fd)) return ready;
+    struct pollfd p = {Lpt1.fd, POLLOUT, 0};
+    poll(&p, 1, 0);
+    if (!(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return busy;  // still reading, not yet
+    DropDestination();  // the reader has gone: try afresh below
+    Lpt1.mayOpen = true;
+  }
   if (Lpt1.fd >= 0) return ready;
   switch (Lpt1.kind) {
     case Kind::None:
@@ -217,7 +271,8 @@ uint8_t PrinterStatus(uint8_t port) {
                  : notReady;
     }
     case Kind::Device:
-      return OpenDestination() ? ready : notReady;
+      if (!OpenDestination()) return notReady;
+      return TakesBytes(Lpt1.fd) ? ready : busy;
     case Kind::Command:
       return FindProgram(Lpt1.argv[0]).empty() ? notReady : ready;
   }
@@ -226,7 +281,7 @@ uint8_t PrinterStatus(uint8_t port) {
 
 uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
   done = 0;
-  ReapChild();
+  DropEndedChild();
   if (!OpenDestination()) return 29;
   const char* p = static_cast<const char*>(bytes);
   while (done < count) {
@@ -237,10 +292,12 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
       if (UserGivesUp()) return 29;
       struct pollfd ready = {Lpt1.fd, POLLOUT, 0};
       poll(&ready, 1, 50);
+      DropEndedChild();
+      if (Lpt1.fd < 0) return 29;
       continue;
     }
     if (n <= 0) {
-      if (n < 0 && errno == EPIPE) ReapChild();
+      if (n == 0 || Gone(errno)) DropDestination();
       return 29;
     }
     done = uint16_t(done + n);
@@ -252,13 +309,27 @@ void ClosePrinterChannel() {
   if (Lpt1.fd >= 0) close(Lpt1.fd);
   Lpt1.fd = -1;
   if (Lpt1.child > 0) {
-    // The command has its end of input; give it a moment to finish its job.
-    for (int i = 0; i < 200; ++i) {
-      int status;
-      if (waitpid(Lpt1.child, &status, WNOHANG) != 0) break;
-      struct timespec ms10 = {0, 10 * 1000 * 1000};
-      nanosleep(&ms10, nullptr);
+    // The command has its end of input: a moment to finish its job, then it
+    // is ended, so that nothing of the reader's outlives it.
+    const pid_t pid = Lpt1.child;
+    auto waitFor = [&](int ms) {
+      for (int i = 0; i <= ms / 10; ++i) {
+        int status;
+        if (ChildEnded || waitpid(pid, &status, WNOHANG) != 0) return true;
+        struct timespec ms10 = {0, 10 * 1000 * 1000};
+        nanosleep(&ms10, nullptr);
+      }
+      return false;
+    };
+    if (!waitFor(500)) {
+      kill(-pid, SIGTERM);
+      if (!waitFor(500)) {
+        kill(-pid, SIGKILL);
+        waitFor(1000);
+      }
     }
+    ChildPid = 0;
+    ChildEnded = 0;
     Lpt1.child = -1;
   }
 }

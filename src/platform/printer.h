@@ -3,12 +3,18 @@
 //
 // READER_PRINTER chooses where the bytes go: a file (appended to; created on
 // the first byte printed), a device (any existing character device or FIFO),
-// or "|command args" (started without a shell on first use, the bytes on its
-// standard input, its output and errors discarded, in a process group of its
-// own).  Unset: the file lpt1.prn in the current directory.
+// or "|command args" (started without a shell on the first byte of a print,
+// the bytes on its standard input, its output and errors discarded, in a
+// process group of its own).  Unset: the file lpt1.prn in the current
+// directory.
 // Every byte reaches the destination unchanged, written at once.  A command
 // or device that takes no bytes is waited for, until Esc or Ctrl+Break is
-// waiting in the key buffer: the write then fails and the key is left there.
+// typed: the write then fails and that key is left in the buffer; other keys
+// typed meanwhile are dropped, as the print drops them.
+// A command that ends, or a FIFO whose reader leaves, fails every later write
+// of the print; only the next status query (the next print) opens or starts
+// it again.  At the end the command gets the end of its input and half a
+// second to finish before it is ended.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +36,8 @@ void OpenPrinterChannel();
 // One write of count bytes: 0, or 29 (write fault) when not all of them
 // reached the destination.  A command that has ended never ends the reader.
 uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done);
-// Closes the destination; waits briefly for a command to finish.  Also run
-// when the program ends.
+// Closes the destination; a command gets half a second to finish, then it
+// is ended.  Also run when the program ends.
 void ClosePrinterChannel();
 
 }  // namespace platform

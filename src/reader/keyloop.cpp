@@ -1,5 +1,4 @@
 // The key loop, the title and status rows, and the Quit question.
-#include <cmath>
 
 #include "console/keyboard.h"
 #include "console/regions.h"
@@ -166,7 +165,8 @@ void ShowPosition() {
   unsigned last = unsigned(v.TopLine) + rows - 3;
   if (last > v.LineCount) last = v.LineCount;
   // An image always has a line; an empty one shows 0 per cent, not a fault.
-  double percent = v.LineCount == 0 ? 0.0 : std::round(double(last) / v.LineCount * 100.0);
+  // In whole numbers: halves round up, which binary fractions cannot promise.
+  unsigned percent = v.LineCount == 0 ? 0 : (200 * last + v.LineCount) / (2u * v.LineCount);
 
   platform::String80 text;
   text.Append(IntToText(uint16_t(last), 5));

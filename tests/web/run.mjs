@@ -17,6 +17,7 @@ const args = {};
 for (let i = 2; i < process.argv.length; ++i) {
   const a = process.argv[i];
   if (a === '--bench') args.bench = true;
+  else if (a === '--shots') args.shots = path.resolve(process.argv[++i]);
   else args[a.replace(/^--/, '')] = process.argv[++i];
 }
 for (const need of ['site', 'cells', 'mkissue']) {
@@ -277,8 +278,27 @@ async function bench() {
   await page.close();
 }
 
+// The README's pictures: the canvas as it stands, at its own size.
+async function shots() {
+  const shoot = async (page, name) => {
+    const data = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+    fs.writeFileSync(path.join(args.shots, name), Buffer.from(data.split(',')[1], 'base64'));
+  };
+  fs.mkdirSync(args.shots, {recursive: true});
+  let page = await open('issue');
+  await shoot(page, 'web-menu.png');
+  for (const k of [K.Esc, ...text('F'), ...text('Press X to run'), K.Enter, ...text('G')]) await press(page, k);
+  await shoot(page, 'web-text.png');
+  await page.close();
+  page = await open('issue', 'rows=50');
+  for (const k of [K.Esc, ...repeat(K.PgDn, 3), ...text('I')]) await press(page, k);
+  await shoot(page, 'web-info-50.png');
+  await page.close();
+}
+
 try {
-  if (args.bench) await bench();
+  if (args.shots) await shots();
+  else if (args.bench) await bench();
   else await tests();
 } finally {
   await browser.close();

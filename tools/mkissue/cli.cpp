@@ -25,7 +25,7 @@ const char kUsage[] =
     "       mkissue dump SOURCE_OR_IMAGE\n"
     "       mkissue stats SOURCE_OR_IMAGE\n"
     "       mkissue web SOURCE_OR_IMAGE -o DIR\n"
-    "       mkissue --help\n";
+    "       mkissue --help | --version\n";
 
 const char kHelp[] =
     "mkissue: builds the magazine's document image from a source, and takes\n"
@@ -281,6 +281,10 @@ int RunCommand(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     std::fputs("\n", stdout);
     std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (a.Command == "--version") {
+    std::fputs("mkissue " MAG_VERSION "\n", stdout);
     return 0;
   }
   for (int i = 2; i < argc; ++i) {

@@ -157,7 +157,8 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
     uint8_t c = p[i];
     if (c >= '0' && c <= '9') {
       if (count == 0) count = 1;
-      if (count <= 4) params[count - 1] = params[count - 1] * 10 + (c - '0');
+      // No key has a number this long; clamping keeps it from overflowing.
+      if (count <= 4 && params[count - 1] < 100000) params[count - 1] = params[count - 1] * 10 + (c - '0');
     } else if (c == ';') {
       if (count == 0) count = 1;
       ++count;

@@ -23,11 +23,13 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/process.h"
+#include "platform/screendiff.h"
 #include "platform/terminal/colours.h"
 #include "platform/cp437.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/keys.h"
-#include "platform/terminal/terminal.h"
+#include "platform/terminal/settings.h"
+#include "platform/terminal/signals.h"
 
 namespace platform {
 namespace {
@@ -36,75 +38,6 @@ using Clock = std::chrono::steady_clock;
 using terminal::CellLook;
 using terminal::KeyDecoder;
 using terminal::PcKey;
-
-// What the signal handlers need: plain data, set up before they are installed.
-struct SignalState {
-  volatile sig_atomic_t Active = 0;     // the terminal is ours (raw, curses)
-  volatile sig_atomic_t ChildRuns = 0;  // handed to a child program
-  volatile sig_atomic_t Resized = 0;
-  struct termios ShellModes {};
-  char Restore[512] = {};  // sequences that give the terminal back
-  size_t RestoreLength = 0;
-  pid_t Owner = 0;
-};
-SignalState Sig;
-
-struct SavedAction {
-  int Number;
-  struct sigaction Action;
-};
-// The ending signals include the faults, so that even a crash gives the
-// terminal back.
-SavedAction Saved[] = {{SIGTERM, {}}, {SIGHUP, {}},  {SIGINT, {}},  {SIGQUIT, {}}, {SIGWINCH, {}},
-                       {SIGTSTP, {}}, {SIGABRT, {}}, {SIGSEGV, {}}, {SIGBUS, {}},  {SIGFPE, {}},
-                       {SIGILL, {}}};
-
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= size_t(n);
-  }
-}
-
-// Restores termios and writes the reset sequences; safe in a signal handler.
-void RestoreTerminalNow() {
-  if (!Sig.Active) return;
-  Sig.Active = 0;
-  if (!Sig.ChildRuns) WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
-}
-
-void OnEndSignal(int number) {
-  if (getpid() == Sig.Owner) {
-    // Ctrl+C and Ctrl+\ in a child program are the child's affair.
-    if (Sig.ChildRuns && (number == SIGINT || number == SIGQUIT)) return;
-    RestoreTerminalNow();
-  }
-  // The action found at start (the default, or a debugging tool's handler)
-  // takes the signal once this handler returns.
-  bool restored = false;
-  for (const SavedAction& s : Saved) {
-    if (s.Number == number) {
-      sigaction(number, &s.Action, nullptr);
-      restored = true;
-    }
-  }
-  if (!restored) signal(number, SIG_DFL);
-  raise(number);
-}
-
-void OnResize(int) { Sig.Resized = 1; }
-
-void Install(int number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(number, &action, nullptr);
-}
 
 // Collects terminfo strings with their padding done.
 std::string* Collecting = nullptr;
@@ -131,7 +64,8 @@ int ScreenSize(int& width) {
   return 0;
 }
 
-constexpr uint8_t kNoticeAttr = 0x4F;  // white on red
+constexpr uint8_t kNoticeAttr = 0x4F;      // white on red
+constexpr uint8_t kMonoNoticeAttr = 0x70;  // reversed
 
 class TerminalDisplay final : public Display {
  public:
@@ -156,18 +90,18 @@ class TerminalDisplay final : public Display {
   }
 
   void Present(const VideoView& view) override {
-    if (ended_ || Sig.ChildRuns) return;
-    if (Sig.Resized) HandleResize();
+    if (ended_ || terminal::ChildRuns()) return;
+    if (terminal::TakeResize()) HandleResize();
     if (!view.TextMode) return;  // graphics are shown by the VGA stand-in
     Draw(view);
   }
 
   bool WaitInput(int timeoutMs) override {
-    if (ended_ || Sig.ChildRuns) return false;
+    if (ended_ || terminal::ChildRuns()) return false;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     std::vector<PcKey> keys;
     for (;;) {
-      if (Sig.Resized) {
+      if (terminal::TakeResize()) {
         HandleResize();
         Draw(CurrentView());
       }
@@ -184,13 +118,13 @@ class TerminalDisplay final : public Display {
       int r = poll(&pfd, 1, wait);
       if (r < 0) {
         if (errno == EINTR) continue;
-        LostTerminal();
+        terminal::LostTerminal();
       }
       if (r > 0) {
         uint8_t buf[256];
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) LostTerminal();
+        if (n <= 0) terminal::LostTerminal();
         bool wasPending = decoder_.Pending();
         decoder_.Feed(buf, int(n), keys);
         if (decoder_.Pending() && !wasPending) escSince_ = Clock::now();
@@ -211,7 +145,7 @@ class TerminalDisplay final : public Display {
   }
 
   void Bell() override {
-    if (!ended_ && !Sig.ChildRuns) beep();
+    if (!ended_ && !terminal::ChildRuns()) beep();
   }
 
   int TerminalRows() override {
@@ -221,51 +155,52 @@ class TerminalDisplay final : public Display {
   }
 
   void Suspend() override {
-    if (ended_ || Sig.ChildRuns) return;
+    if (ended_ || terminal::ChildRuns()) return;
     Present(CurrentView());  // the screen as the child finds it
     // Cursor shown, attributes plain, cooked mode: what a program expects.
     // The alternate screen stays, so the child writes below what we showed.
     curs_set(1);
     cursorShown_ = 1;
     std::string out = Terminfo(exit_attribute_mode) + Terminfo(orig_pair);
-    WriteAll(STDOUT_FILENO, out.data(), out.size());
-    Sig.ChildRuns = 1;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
+    terminal::WriteAll(STDOUT_FILENO, out.data(), out.size());
+    terminal::SetChildRuns(true);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal::ShellModes());
   }
 
   void Resume() override {
-    if (ended_ || !Sig.ChildRuns) return;
+    if (ended_ || !terminal::ChildRuns()) return;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &progModes_);
-    Sig.ChildRuns = 0;
+    terminal::SetChildRuns(false);
     tcflush(STDIN_FILENO, TCIFLUSH);
     decoder_ = KeyDecoder();
     // The child moved the cursor and changed attributes behind ncurses'
     // back: put both into a state that ncurses knows of again.
     if (cursor_address) {
       std::string home = Terminfo(tiparm(cursor_address, 0, 0));
-      WriteAll(STDOUT_FILENO, home.data(), home.size());
+      terminal::WriteAll(STDOUT_FILENO, home.data(), home.size());
       mvcur(0, 0, 0, 0);
     }
     std::string plain = Terminfo(exit_attribute_mode) + Terminfo(orig_pair);
-    WriteAll(STDOUT_FILENO, plain.data(), plain.size());
+    terminal::WriteAll(STDOUT_FILENO, plain.data(), plain.size());
     cursorShown_ = -1;
-    afterChild_ = 1;
+    shown_.ChildWrote();
   }
 
   void Shutdown() override {
     if (ended_) return;
-    bool childRuns = Sig.ChildRuns;
+    bool childRuns = terminal::ChildRuns();
     closing_ = true;
     // What the program wrote after the screen last went out are its last
     // words; the final update below makes them part of what was sent.
     std::vector<uint8_t> sentBefore;
     const VideoView atEnd = CurrentView();
-    if (!childRuns && shownValid_ && atEnd.Rows == shownRows_) sentBefore.assign(shown_, shown_ + kScreenBytes);
+    if (!childRuns && shown_.Valid() && atEnd.Rows == shown_.Rows())
+      sentBefore.assign(shown_.Cells(), shown_.Cells() + kScreenBytes);
     // The last screen (cleared, or with a parting message) is what stays on
     // a terminal without an alternate screen.
     if (!childRuns) Present(atEnd);
     ended_ = true;
-    Sig.ChildRuns = 0;
+    terminal::SetChildRuns(false);
     const VideoView view = CurrentView();
     const bool alternate = exit_ca_mode != nullptr && exit_ca_mode != reinterpret_cast<const char*>(-1) &&
                            *exit_ca_mode != '\0';
@@ -273,21 +208,21 @@ class TerminalDisplay final : public Display {
     if (!alternate && cursor_address && view.TextMode)
       cursorBack = Terminfo(tiparm(cursor_address, view.CursorRow, view.CursorColumn));
     if (childRuns) {
-      WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength);
+      terminal::WriteRestoreSequence();
     } else {
       curs_set(1);
       endwin();
     }
-    Sig.Active = 0;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
+    terminal::SetTerminalActive(false);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal::ShellModes());
     delscreen(screen_);
-    for (const SavedAction& s : Saved) sigaction(s.Number, &s.Action, nullptr);
+    terminal::GiveBackSignals();
     if (alternate || childRuns)
       PrintLastWords(view, sentBefore.empty() ? nullptr : sentBefore.data());
     else
       // The screen stays as shown; the shell goes on where the program's
       // cursor was (endwin leaves it on the last row).
-      WriteAll(STDOUT_FILENO, cursorBack.data(), cursorBack.size());
+      terminal::WriteAll(STDOUT_FILENO, cursorBack.data(), cursorBack.size());
   }
 
  private:
@@ -321,25 +256,16 @@ class TerminalDisplay final : public Display {
       line.resize(kept);
       if (!line.empty()) out += line + "\n";
     }
-    WriteAll(STDOUT_FILENO, out.data(), out.size());
-  }
-
-  [[noreturn]] void LostTerminal() {
-    // The terminal went away: end as a hang-up would.
-    RestoreTerminalNow();
-    signal(SIGHUP, SIG_DFL);
-    raise(SIGHUP);
-    _exit(129);
+    terminal::WriteAll(STDOUT_FILENO, out.data(), out.size());
   }
 
   void HandleResize() {
-    Sig.Resized = 0;
     int width;
     int rows = ScreenSize(width);
     if (rows > 0) resizeterm(rows, width);
     werase(stdscr);
     clearok(curscr, TRUE);
-    shownValid_ = false;
+    shown_.Forget();
   }
 
   int PairOf(const CellLook& look) {
@@ -366,45 +292,45 @@ class TerminalDisplay final : public Display {
     mvwadd_wch(stdscr, row, column, &cell);
   }
 
-  void Draw(const VideoView& view) {
-    bool mono = CurrentAdapter() == Adapter::Mono;
-    bool rewrite = !shownValid_ || view.Rows != shownRows_ || view.Blink != shownBlink_ || mono != shownMono_;
-    if (rewrite && shownValid_ && view.Rows < shownRows_) werase(stdscr);
-    bool changed = rewrite;
-    if (!rewrite) changed = std::memcmp(shown_, view.Cells, size_t(view.Rows) * kScreenColumns * 2) != 0;
-    if (afterChild_ == 1 && changed && (rewrite || ChangedRows(view) * 2 > view.Rows)) {
-      // Not a message over the child's output but a screen of the
-      // program's own (it set its display up again, or drew most rows):
-      // the cells it left blank would still show the child's words.
-      afterChild_ = 2;
+  // What goes to the terminal: screen memory, and on a terminal smaller
+  // than the screen the part that fits with what it needs on its last row.
+  VideoView Frame(const VideoView& view, bool small) {
+    VideoView frame = view;
+    std::memcpy(frame_, view.Cells, size_t(view.Rows) * kScreenColumns * 2);
+    frame.Cells = frame_;
+    if (small && !closing_ && LINES >= 1 && LINES <= view.Rows) {
+      char text[80];
+      snprintf(text, sizeof text, " Terminal too small: needs %d x %d ", kScreenColumns, view.Rows);
+      int length = int(std::strlen(text));
+      uint8_t* row = frame_ + (LINES - 1) * kScreenColumns * 2;
+      for (int c = 0; c < kScreenColumns; ++c) {
+        row[2 * c] = uint8_t(c < length ? text[c] : ' ');
+        row[2 * c + 1] = noticeAttr_;
+      }
     }
-    if (afterChild_ == 2 && changed) {
-      // The program draws again: the terminal's contents since the child
-      // are unknown, so everything is sent.
+    return frame;
+  }
+
+  void Draw(const VideoView& screen) {
+    bool mono = CurrentAdapter() == Adapter::Mono;
+    noticeAttr_ = mono ? kMonoNoticeAttr : kNoticeAttr;
+    bool small = screen.Rows > LINES || kScreenColumns > COLS;
+    const VideoView view = Frame(screen, small);
+    ShownScreen::Update update = shown_.Compare(view, mono);
+    if (update.Clear) {
+      werase(stdscr);
       clearok(curscr, TRUE);
-      rewrite = true;
-      afterChild_ = 0;
-    } else if (afterChild_ == 1 && changed) {
-      afterChild_ = 2;
     }
     int rows = view.Rows < LINES ? view.Rows : LINES;
     int width = kScreenColumns < COLS ? kScreenColumns : COLS;
-    bool small = view.Rows > LINES || kScreenColumns > COLS;
-    if (changed) {
+    if (update.Changed) {
       for (int r = 0; r < rows; ++r) {
+        int first, last;
+        if (!shown_.ChangedSpan(view, r, first, last)) continue;
         const uint8_t* row = view.Cells + r * kScreenColumns * 2;
-        const uint8_t* old = shown_ + r * kScreenColumns * 2;
-        if (!rewrite && std::memcmp(row, old, kScreenColumns * 2) == 0) continue;
-        for (int c = 0; c < width; ++c)
-          if (rewrite || row[2 * c] != old[2 * c] || row[2 * c + 1] != old[2 * c + 1])
-            PutCell(r, c, row[2 * c], row[2 * c + 1], view.Blink, mono);
+        for (int c = first; c < last && c < width; ++c) PutCell(r, c, row[2 * c], row[2 * c + 1], view.Blink, mono);
       }
-      std::memcpy(shown_, view.Cells, size_t(view.Rows) * kScreenColumns * 2);
-      shownValid_ = true;
-      shownRows_ = view.Rows;
-      shownBlink_ = view.Blink;
-      shownMono_ = mono;
-      if (small && !closing_) DrawNotice(view.Rows);
+      shown_.Record(view, mono);
     }
     int rowAt = view.CursorRow, columnAt = view.CursorColumn;
     bool show = view.CursorVisible && rowAt >= 0 && rowAt < rows && columnAt >= 0 && columnAt < width &&
@@ -423,39 +349,15 @@ class TerminalDisplay final : public Display {
     }
   }
 
-  // Rows of the view that differ from what was shown last.
-  int ChangedRows(const VideoView& view) const {
-    if (!shownValid_ || view.Rows != shownRows_) return view.Rows;
-    int count = 0;
-    for (int r = 0; r < view.Rows; ++r)
-      if (std::memcmp(shown_ + r * kScreenColumns * 2, view.Cells + r * kScreenColumns * 2, kScreenColumns * 2) != 0)
-        ++count;
-    return count;
-  }
-
-  // A terminal smaller than the screen shows the part that fits and says
-  // what it needs on its last row.
-  void DrawNotice(int rows) {
-    char text[80];
-    snprintf(text, sizeof text, " Terminal too small: needs %d x %d ", kScreenColumns, rows);
-    int row = LINES - 1;
-    int length = int(std::strlen(text));
-    for (int c = 0; c < COLS && c < kScreenColumns; ++c)
-      PutCell(row, c, uint8_t(c < length ? text[c] : ' '), kNoticeAttr, false, false);
-    // The row is no longer what screen memory holds there.
-    if (row < shownRows_) std::memset(shown_ + row * kScreenColumns * 2, 0xFF, kScreenColumns * 2);
-  }
-
   SCREEN* screen_;
   struct termios progModes_ {};
   int colours_ = 0;
   int blackPair_ = 0;
   bool pairMade_[256] = {};
-  uint8_t shown_[kScreenBytes] = {};
-  bool shownValid_ = false, shownBlink_ = false, shownMono_ = false;
-  int shownRows_ = 0;
+  ShownScreen shown_;
+  uint8_t frame_[kScreenBytes] = {};
+  uint8_t noticeAttr_ = kNoticeAttr;
   int cursorShown_ = -1;
-  int afterChild_ = 0;  // 1: next change sent as a difference; 2: then all
   bool ended_ = false;
   bool closing_ = false;  // the last screen goes out without the size notice
   KeyDecoder decoder_;
@@ -468,7 +370,7 @@ void ShutdownTerminal() {
 
 void ShutdownAtExit() {
   // A forked child that calls exit() must not touch the parent's terminal.
-  if (getpid() == Sig.Owner) ShutdownTerminal();
+  if (terminal::IsOwner()) ShutdownTerminal();
 }
 
 std::string_view ProgramName() {
@@ -486,33 +388,12 @@ std::string_view ProgramName() {
 
 }  // namespace
 
-namespace terminal {
-
-Adapter AdapterSetting(std::string_view value) {
-  if (value == "ega") return Adapter::Ega;
-  if (value == "cga") return Adapter::Cga;
-  if (value == "mono") return Adapter::Mono;
-  return Adapter::Vga;
-}
-
-int ChooseRows(std::string_view setting, int terminalRows, Adapter adapter) {
-  int rows;
-  if (setting == "25" || setting == "43" || setting == "50")
-    rows = (setting[0] - '0') * 10 + (setting[1] - '0');
-  else
-    rows = terminalRows >= 50 ? 50 : terminalRows >= 43 ? 43 : 25;
-  // The 8x8 font gives 43 rows on an EGA, 50 on a VGA; the others have none.
-  if (adapter == Adapter::Mono || adapter == Adapter::Cga) return 25;
-  if (adapter == Adapter::Ega && rows == 50) return 43;
-  return rows;
-}
-
-}  // namespace terminal
-
 void StartTerminalVideo() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     StartFailed("standard input and output must be a terminal");
-  if (tcgetattr(STDIN_FILENO, &Sig.ShellModes) != 0) StartFailed("cannot read the terminal's settings");
+  struct termios shellModes {};
+  if (tcgetattr(STDIN_FILENO, &shellModes) != 0) StartFailed("cannot read the terminal's settings");
+  terminal::SetShellModes(shellModes);
 
   // Glyphs go out as UTF-8 whatever the locale says.
   setlocale(LC_CTYPE, "");
@@ -523,7 +404,7 @@ void StartTerminalVideo() {
   Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER"));
   int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
 
-  for (SavedAction& s : Saved) sigaction(s.Number, nullptr, &s.Action);
+  terminal::SaveSignalActions();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) StartFailed("unknown terminal type (check TERM)");
   set_term(screen);
@@ -542,23 +423,12 @@ void StartTerminalVideo() {
 
   std::string restore = Terminfo(exit_attribute_mode) + Terminfo(orig_pair) + Terminfo(cursor_normal) +
                         Terminfo(exit_ca_mode);
-  size_t n = restore.size() < sizeof Sig.Restore ? restore.size() : sizeof Sig.Restore;
-  std::memcpy(Sig.Restore, restore.data(), n);
-  Sig.RestoreLength = n;
-  Sig.Owner = getpid();
+  terminal::SetRestoreSequence(restore.data(), restore.size());
 
   auto display = std::make_unique<TerminalDisplay>(screen);
-  Sig.Active = 1;
+  terminal::SetTerminalActive(true);
   // ncurses' own handlers make way for ours; job control stays as it was.
-  for (const SavedAction& s : Saved) {
-    if (s.Number == SIGTSTP) {
-      sigaction(s.Number, &s.Action, nullptr);
-    } else if (s.Number == SIGWINCH) {
-      Install(SIGWINCH, OnResize);
-    } else if (s.Action.sa_handler != SIG_IGN) {
-      Install(s.Number, OnEndSignal);
-    }
-  }
+  terminal::TakeOverSignals();
   SetShutdownHook(ShutdownTerminal);
   static bool atExitSet = false;
   if (!atExitSet) {

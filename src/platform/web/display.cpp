@@ -14,6 +14,7 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/process.h"
+#include "platform/terminal/settings.h"
 #include "platform/vga.h"
 #include "platform/vgahost.h"
 #include "platform/web/keys.h"
@@ -475,21 +476,6 @@ void ShutdownPage() {
   if (Display* d = CurrentDisplay()) d->Shutdown();
 }
 
-Adapter AdapterSetting(std::string_view value) {
-  if (value == "ega") return Adapter::Ega;
-  if (value == "cga") return Adapter::Cga;
-  if (value == "mono") return Adapter::Mono;
-  return Adapter::Vga;
-}
-
-// 25 unless 43 or 50 are asked for and the adapter has them.
-int RowsSetting(std::string_view value, Adapter adapter) {
-  int rows = value == "50" ? 50 : value == "43" ? 43 : 25;
-  if (adapter == Adapter::Mono || adapter == Adapter::Cga) return 25;
-  if (adapter == Adapter::Ega && rows == 50) return 43;
-  return rows;
-}
-
 double LastYield = 0;
 
 }  // namespace
@@ -508,8 +494,10 @@ void YieldToPage() {
 }  // namespace web
 
 void StartTerminalVideo() {
-  Adapter adapter = AdapterSetting(Setting("READER_ADAPTER"));
-  int rows = RowsSetting(Setting("READER_ROWS"), adapter);
+  // The same settings as in a terminal; a page has no height of its own to
+  // choose the rows by, so 25 unless asked.
+  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER"));
+  int rows = terminal::ChooseRows(Setting("READER_ROWS"), 0, adapter);
   auto display = std::make_unique<WebDisplay>();
   Web = display.get();
   SetVgaHost(Web);

@@ -160,3 +160,57 @@ TEST_F(FileTest, WriteErrorMidwayKeepsWhatWasWritten) {
 }
 
 }  // namespace
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+using namespace harness;
+using namespace outfixture;
+
+// Runs body in a child process with a time limit, so that an open or write
+// that waits for ever fails the test instead of hanging it.  0 is good.
+int InChild(int seconds, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(unsigned(seconds));
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// A named pipe typed as the file: written to when something reads it,
+// "Cannot create" when nothing does; never waited on, never replaced.
+TEST_F(OutputTest, NamedPipeAsTheFile) {
+  for (bool withReader : {false, true}) {
+    SCOPED_TRACE(withReader ? "with a reader" : "without a reader");
+    const std::string fifo = dir + "/out.fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int code = InChild(10, [&]() -> int {
+      int reader = withReader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+      Start(fixture::Numbered(3));
+      Keys("W" "out.fifo\r" "Y" "\x1B");
+      if (!Drive(output::SendToFile)) return 1;
+      bool refused = Shown("  Cannot create out.fifo.  Press Esc.  ", 1);
+      if (!withReader) return refused ? 0 : 2;
+      char got[256];
+      ssize_t n = read(reader, got, sizeof got);
+      std::string expected = "\r\n\r\n" + Numbered(1, 3);
+      return !refused && n == ssize_t(expected.size()) && std::string(got, size_t(n)) == expected ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0);
+    struct stat st;
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+}
+
+}  // namespace

@@ -188,3 +188,22 @@ TEST_F(PrintTest, CancelledAndNotReady) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace harness;
+using namespace outfixture;
+
+// A printer command that stops taking bytes in the middle: the print ends
+// there with the fault shown, instead of running on with nothing printed.
+TEST_F(OutputTest, PrintEndsWhenThePrinterStopsTakingBytes) {
+  setenv("READER_PRINTER", "|head -c 100", 1);
+  Start(fixture::Numbered(8000));
+  Keys("\r\r\r\r\r" "\x1B");
+  EXPECT_TRUE(Drive(output::PrintText));
+  EXPECT_TRUE(Shown("  Printer not ready.  Press Esc.  ", 1));
+  EXPECT_EQ(Rec()->Bells, 1);
+  EXPECT_TRUE(StatusLineShown());
+}
+
+}  // namespace

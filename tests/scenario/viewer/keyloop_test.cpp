@@ -60,6 +60,8 @@ TEST(Position, LastLineAndRoundedPercentage) {
       {200, 2, false, "   25  13%"},  // 12.5 rounds up
       {10, 0, false, "   10 100%"},   // a short document
       {8, 0, false, "    8 100%"},
+      {40, 0, false, "   23  58%"},   // 57.5: an exact half, away from zero
+      {200, 6, false, "   29  15%"},  // 14.5
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -73,6 +75,27 @@ TEST(Position, LastLineAndRoundedPercentage) {
   ReaderRun run(TestIssue::Numbered(8000), 50);
   ASSERT_FALSE(run.Run().Ended);
   EXPECT_EQ(Row(50, 4, 13), "   48   1%");
+}
+
+// Every exact half up to 1,000 lines rounds up, whatever binary fractions
+// make of last / LineCount.
+TEST(Position, ExactHalvesRoundUpForEveryLength) {
+  ReaderRun run(TestIssue::Numbered(1000));
+  ASSERT_FALSE(run.Run().Ended);
+  reader::ViewerState& v = *reader::Viewer;
+  int halves = 0;
+  for (int lines = 23; lines <= 1000; ++lines) {
+    for (int last = 23; last <= lines; ++last) {
+      if (200 * last % lines != 0 || 200 * last / lines % 2 == 0) continue;  // not n.5 per cent
+      ++halves;
+      v.LineCount = uint16_t(lines);
+      v.TopLine = uint16_t(last - 22);
+      reader::ShowPosition();
+      std::string expected = std::to_string((200 * last / lines + 1) / 2) + "%";
+      ASSERT_EQ(Row(25, 14 - int(expected.size()), 13), expected) << last << " of " << lines;
+    }
+  }
+  EXPECT_GT(halves, 40);
 }
 
 TEST(Position, SectionOfTheTopLine) {

@@ -1,6 +1,10 @@
 // The LPT1 stand-in with real files, devices and commands.
 #include "platform/printer.h"
 
+#include <errno.h>
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <fcntl.h>
@@ -9,9 +13,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "platform/bios.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -141,6 +149,146 @@ TEST_F(PrinterTest, CommandThatEndsIsAFailedWriteNotTheEnd) {
   while (!Ready() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(Ready());
+}
+
+// Runs body in a child process with a time limit, so that a wait that never
+// ends fails the test instead of hanging it; the body's result is the exit
+// code (0 good).
+int InChild(int seconds, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(unsigned(seconds));
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Fills the destination until a write cannot go on; its result.
+uint16_t SendUntilStopped() {
+  std::string block(8192, 'x');
+  uint16_t done, result = 0;
+  for (int i = 0; i < 1000 && result == 0; ++i) result = PrinterWrite(block.data(), uint16_t(block.size()), done);
+  return result;
+}
+
+// A destination that takes nothing, and keys typed meanwhile: a key that is
+// not Esc never hides the Esc behind it, and Ctrl+Break is as good as Esc.
+TEST_F(PrinterTest, KeysTypedWhileTheDestinationTakesNothing) {
+  struct Case {
+    std::vector<std::pair<uint8_t, uint8_t>> Keys;
+    uint16_t HeadLeft;  // the key the print is to see next
+  } cases[] = {
+      {{{'a', 0x1E}, {27, 0x01}}, 0x011B},
+      {{{0, 0x50}, {'q', 0x10}, {27, 0x01}}, 0x011B},
+      {{{'a', 0x1E}, {0, 0}}, 0x0000},
+  };
+  for (const Case& c : cases) {
+    const std::string fifo = dir + "/stalled.fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int holder = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // reads nothing, ever
+    ASSERT_GE(holder, 0);
+    Use(fifo);
+    int code = InChild(10, [&]() -> int {
+      if (!Ready()) return 3;
+      FlushKeys();
+      for (auto [ch, scan] : c.Keys) PushKey(ch, scan);
+      if (SendUntilStopped() != 29) return 1;
+      Regs r;
+      r.ax = 0x0100;
+      Int16(r);
+      return !r.zf && r.ax == c.HeadLeft ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "keys before the head: " << c.Keys.size() - 1;
+    ClosePrinterChannel();
+    close(holder);
+  }
+}
+
+// A FIFO whose reader has gone is not ready, and a write to it fails; with
+// a reader again it is ready.
+TEST_F(PrinterTest, FifoWhoseReaderLeft) {
+  const std::string fifo = dir + "/printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Use(fifo);
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(Send("first print"), 0);
+  char got[64];
+  EXPECT_EQ(read(reader, got, sizeof got), 11);
+  close(reader);
+  EXPECT_FALSE(Ready());
+  EXPECT_EQ(Send("lost"), 29);
+  EXPECT_FALSE(Ready());
+  reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  EXPECT_TRUE(Ready());
+  EXPECT_EQ(Send("again"), 0);
+  EXPECT_EQ(read(reader, got, sizeof got), 5);
+  close(reader);
+}
+
+// A script for READER_PRINTER that notes each start (and its pid) in a log,
+// then runs the rest of its line.
+std::string StartLogger(const std::string& dir, const std::string& rest) {
+  std::string path = dir + "/printcmd";
+  std::ofstream(path) << "#!/bin/sh\necho $$ >> " << dir << "/starts\nexec " << rest << "\n";
+  chmod(path.c_str(), 0755);
+  return "|" + path;
+}
+
+// The pids noted so far, once there are at least atLeast of them (or after
+// five seconds).
+std::vector<int> Starts(const std::string& dir, size_t atLeast = 1) {
+  std::vector<int> pids;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    pids.clear();
+    std::ifstream in(dir + "/starts");
+    for (int pid; in >> pid;) pids.push_back(pid);
+    if (pids.size() >= atLeast) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < until);
+  return pids;
+}
+
+// A command that ends in the middle of a print fails the rest of that print
+// and is not started again until the next one; it is reaped at once.
+TEST_F(PrinterTest, CommandThatEndsIsStartedOncePerPrint) {
+  Use(StartLogger(dir, "head -c 1000"));
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(SendUntilStopped(), 29);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Send("more of the same print"), 29);
+  EXPECT_EQ(Starts(dir).size(), 1u);
+  // No zombie: the ended command has been waited for.
+  siginfo_t info{};
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    info.si_pid = 0;
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) break;  // no child left
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < until);
+  EXPECT_EQ(info.si_pid, 0) << "a zombie is left";
+  // The next print starts it again.
+  EXPECT_TRUE(Ready());
+  EXPECT_EQ(Send("next print"), 0);
+  EXPECT_EQ(Starts(dir, 2).size(), 2u);
+}
+
+// At the end, a command that does not end at the end of its input is ended,
+// soon.
+TEST_F(PrinterTest, CommandThatOutlivesItsInputIsEndedAtTheEnd) {
+  Use(StartLogger(dir, "sleep 777"));
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(Send("x"), 0);
+  ASSERT_EQ(Starts(dir).size(), 1u);
+  auto start = std::chrono::steady_clock::now();
+  ClosePrinterChannel();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_EQ(kill(Starts(dir)[0], 0), -1);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal/terminal.h"
+#include "platform/terminal/settings.h"
 
 using platform::Adapter;
 using platform::terminal::AdapterSetting;

@@ -18,7 +18,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/terminal/keys.h"
-#include "platform/terminal/terminal.h"
+#include "platform/terminal/settings.h"
 #include "reader/viewer.h"
 
 int main(int argc, char** argv) {

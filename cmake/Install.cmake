@@ -1,0 +1,30 @@
+# What `cmake --install` puts where, and the Debian package made of it.
+include(GNUInstallDirs)
+
+# The reader finds linedemo (and the other programs an issue names) in its
+# own folder, so the three go into one.
+install(TARGETS reader mkissue linedemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/reader.1 man/mkissue.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES man/linedemo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Magazine maintainers <magazine@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode electronic magazine for the terminal")
+set(CPACK_PACKAGE_DESCRIPTION
+    "One issue of an electronic magazine: reader, a full-screen 80-column
+viewer that carries the issue inside itself; linedemo, a companion program
+the issue starts; and mkissue, the publisher's tool that builds an issue
+from a readable source.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+# The dependencies are the shared libraries the programs link, as
+# dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)
