@@ -234,6 +234,9 @@ async function tests() {
     // With two markers on the screen the reader asks which.
     if (!(await page.evaluate(() => Module.readerChildReads))) await page.keyboard.press('Enter');
     await page.waitForFunction(() => Module.readerChildReads, {timeout: 10000});
+    // The image went to expanded memory: no swap file on drive C:.
+    const root = await page.evaluate(() => FS.readdir('/'));
+    check('the reader is swapped out to expanded memory', !root.some((f) => f.startsWith('rdswap')), root.join(' '));
     const started = await page.evaluate(() => Module.readerKeyWaits);
     await page.keyboard.type('20');
     await page.keyboard.press('Enter');

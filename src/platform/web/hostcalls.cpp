@@ -1,8 +1,8 @@
 // Host calls the browser's C library lacks.  They fail as a host without
 // them would, and the platform's callers already take that path: no extended
 // attributes (the DOS attributes that need them are not kept), no memory
-// objects (no expanded memory of that kind), no processes (a printer command
-// cannot start), no preallocation.
+// objects (expanded memory copies its pages instead), no processes (a
+// printer command cannot start), no preallocation.
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
