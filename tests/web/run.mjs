@@ -191,26 +191,27 @@ async function tests() {
                                 {site: 'missing', image: missingImage});
   check('its message', rowText(missing, 10).includes('NOSUCH not found.  Press any key.'), rowText(missing, 10));
 
-  // T: the download's bytes are the native reader's file.
-  {
-    const keys = [K.Esc, ...text('TS'), ...text('OUT.TXT'), K.Enter];
+  // T and P: the download's bytes are the native reader's file.
+  const downloads = async (name, keys, file) => {
     const page = await open('issue');
-    const downloads = path.join(tmp, 'downloads');
+    const folder = fs.mkdtempSync(path.join(tmp, 'downloads-'));
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
     for (const k of keys) await press(page, k);
-    const offered = await page.evaluate(() => Module.readerOffered.map((o) => ({name: o.name, bytes: [...o.bytes]})));
+    const offered = await page.evaluate(() => Module.readerOffered.map((o) => o.name));
     const nativeDir = fs.mkdtempSync(path.join(tmp, 'native-'));
     nativeScreen(mainImage, keys, {cwd: nativeDir});
-    const expected = fs.readFileSync(path.join(nativeDir, 'OUT.TXT'));
-    check('T offers one download, OUT.TXT', offered.length === 1 && offered[0].name === 'OUT.TXT',
-          JSON.stringify(offered.map((o) => o.name)));
-    const file = path.join(downloads, 'OUT.TXT');
-    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
-    check('the downloaded file is the native file', fs.existsSync(file) && fs.readFileSync(file).equals(expected),
-          fs.existsSync(file) ? `${fs.statSync(file).size} vs ${expected.length} bytes` : 'no file');
+    const expected = fs.readFileSync(path.join(nativeDir, file));
+    check(`${name} offers one download, ${file}`, offered.length === 1 && offered[0] === file, offered.join(' '));
+    const got = path.join(folder, file);
+    for (let i = 0; i < 100 && !fs.existsSync(got); ++i) await new Promise((r) => setTimeout(r, 50));
+    check(`${name}: the downloaded file is the native file`, fs.existsSync(got) && fs.readFileSync(got).equals(expected),
+          fs.existsSync(got) ? `${fs.statSync(got).size} vs ${expected.length} bytes` : 'no file');
     await page.close();
-  }
+  };
+  await downloads('T', [K.Esc, ...text('TS'), ...text('OUT.TXT'), K.Enter], 'OUT.TXT');
+  // Epson, the screen, page length 66, no pauses, the PC's line drawing.
+  await downloads('P', [K.Esc, ...text('PEC'), K.Enter, ...text('NN')], 'lpt1.prn');
 
   // X: linedemo runs in the page (mode 13h on the canvas) and the reader
   // comes back through the pause.
