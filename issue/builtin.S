@@ -1,5 +1,6 @@
-/* The built-in document image, as read-only data. */
-        .section .rodata
+/* The built-in document image, as read-only data in a section of its own:
+   mkissue pack writes another issue over it, and strip keeps it. */
+        .section .magissue,"a",@progbits
         .balign 16
         .globl  BuiltinIssueImage
         .globl  BuiltinIssueImageEnd

@@ -48,6 +48,11 @@ void LoadFile(const std::string& file) {
   std::fclose(f);
   if (failed) Refuse(file, "cannot read it");
   if (got > kImageSize && size <= kImageSize) Refuse(file, "it is longer than an issue image");
+  // A source given where its image belongs: text, no zero bytes, and not
+  // an image's first byte.
+  if (size != kImageSize && got > 0 && bytes[0] != 2 && std::memchr(bytes.data(), 0, got) == nullptr)
+    Refuse(file, "a source file, not an issue image: build it with `mkissue build SOURCE -o IMAGE`, "
+                 "or see it with `mkissue view SOURCE`");
   UseImage(file, bytes.data(), size);
 }
 
@@ -100,7 +105,8 @@ void LoadIssue() {
                   size, kImageSize);
     Refuse(std::string(platform::ParamStr(0)), why);
   }
-  std::memcpy(ImageBytes(), BuiltinIssueImage, kImageSize);
+  // A packed program's issue was written over the built-in one, so it is checked as a file is.
+  UseImage(std::string(platform::ParamStr(0)), BuiltinIssueImage, kImageSize);
 }
 
 }  // namespace document

@@ -229,7 +229,7 @@ void Int16(Regs& r) {
       if (Buffer.Count == 0) {
         Present();
         if (!CurrentDisplay()) NothingToWaitFor();
-        while (Buffer.Count == 0) AskInput(InputWait::Key, 1000);
+        while (Buffer.Count == 0) AskInput(InputWait::Key, -1);
       }
       r.ax = TakeKey();
       break;
@@ -268,7 +268,7 @@ void Int28() {
   if (Buffer.Count != 0) return;
   Present();
   if (!CurrentDisplay()) NothingToWaitFor();
-  AskInput(InputWait::Key, 100);
+  AskInput(InputWait::Key, -1);
 }
 
 uint8_t PortIn(uint16_t port) {

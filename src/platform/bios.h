@@ -58,7 +58,8 @@ void Int10(Regs& r);
 // taken).  Waiting and polling are presentation moments for the display.
 void Int16(Regs& r);
 
-// DOS idle (interrupt 28h): waits briefly for input without spinning.
+// DOS idle (interrupt 28h): waits for input (a key, Ctrl+Break, a resize
+// shown) without spinning and without waking while nothing happens.
 void Int28();
 
 // I/O ports: 3D8h CGA mode control (write), 3DAh CGA status (read: bit 0

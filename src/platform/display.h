@@ -17,7 +17,8 @@ class Display {
   virtual ~Display() = default;
   // Shows the current view (only what changed, where the back end can).
   virtual void Present(const VideoView& view) = 0;
-  // Waits up to timeoutMs for input and pushes what arrived; 0 polls.
+  // Waits up to timeoutMs for input and pushes what arrived; 0 polls, a
+  // negative time waits until input comes (no wake-up before).
   // Returns true if any key was pushed; false means the whole time passed
   // (a pause relies on that rather than on the clock).
   virtual bool WaitInput(int timeoutMs) = 0;

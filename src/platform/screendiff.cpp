@@ -15,6 +15,20 @@ bool ShownScreen::SameRow(const VideoView& view, int viewRow, int shownRow) cons
   return RowKnown(shownRow) && std::memcmp(RowOf(view.Cells, viewRow), RowOf(cells_, shownRow), kRowBytes) == 0;
 }
 
+int ShownScreen::SameCells(const VideoView& view, int viewRow, int shownRow) const {
+  if (!RowKnown(shownRow)) return 0;
+  const uint8_t* now = RowOf(view.Cells, viewRow);
+  const uint8_t* old = RowOf(cells_, shownRow);
+  int same = 0;
+  for (int c = 0; c < kScreenColumns; ++c) same += now[2 * c] == old[2 * c] && now[2 * c + 1] == old[2 * c + 1];
+  return same;
+}
+
+bool ShownScreen::MostlyMoved(const VideoView& view, int row, int by) const {
+  int moved = SameCells(view, row, row + by);
+  return moved * 2 > kScreenColumns && moved > SameCells(view, row, row);
+}
+
 ShownScreen::Update ShownScreen::Compare(const VideoView& view, bool mono) {
   Update u;
   u.Repaint = !valid_ || view.Rows != rows_ || view.Blink != blink_ || mono != mono_;
@@ -49,6 +63,11 @@ bool ShownScreen::ChangedSpan(const VideoView& view, int row, int& first, int& l
   return first < last;
 }
 
+bool ShownScreen::SameCell(const VideoView& view, int row, int column) const {
+  if (pending_.Repaint || !RowKnown(row)) return false;
+  return std::memcmp(RowOf(view.Cells, row) + 2 * column, RowOf(cells_, row) + 2 * column, 2) == 0;
+}
+
 int ShownScreen::ChangedRows(const VideoView& view) const {
   if (!valid_ || view.Rows != rows_) return view.Rows;
   int count = 0;
@@ -63,45 +82,61 @@ ScreenScroll ShownScreen::FindScroll(const VideoView& view, int minRows) const {
   int bestSaved = minRows - 1;
   for (int by = -(view.Rows - 1); by < view.Rows; ++by) {
     if (by == 0) continue;
-    // Runs of view rows r that show what row r + by showed, and changed.
-    int runStart = -1;
+    // Runs of view rows r that show what row r + by showed; the changed ones
+    // among them are what moving saves.
+    int saved = 0, firstChanged = -1, lastChanged = -1;
     for (int r = 0; r <= view.Rows; ++r) {
-      bool moved = r < view.Rows && r + by >= 0 && r + by < view.Rows && !SameRow(view, r, r) &&
-                   SameRow(view, r, r + by);
-      if (moved && runStart < 0) runStart = r;
-      if (!moved && runStart >= 0) {
-        int saved = r - runStart;
-        if (saved > bestSaved) {
-          bestSaved = saved;
-          // Moving up by k takes rows runStart..r-1+k; down, runStart-k..r-1.
-          if (by > 0)
-            best = ScreenScroll{runStart, r - 1 + by, by};
-          else
-            best = ScreenScroll{runStart + by, r - 1, by};
+      bool moved = r < view.Rows && r + by >= 0 && r + by < view.Rows && SameRow(view, r, r + by);
+      if (moved) {
+        if (!SameRow(view, r, r)) {
+          ++saved;
+          if (firstChanged < 0) firstChanged = r;
+          lastChanged = r;
         }
-        runStart = -1;
+        continue;
       }
+      if (saved > bestSaved) {
+        bestSaved = saved;
+        // A row at the block's far end that is mostly the one that moved
+        // into its place moved too (a line written as the screen scrolled).
+        if (by > 0) {
+          while (lastChanged + 1 + by < view.Rows && MostlyMoved(view, lastChanged + 1, by)) ++lastChanged;
+        } else {
+          while (firstChanged - 1 + by >= 0 && MostlyMoved(view, firstChanged - 1, by)) --firstChanged;
+        }
+        // Moving up by k takes rows first..last+k; down, first-k..last.
+        if (by > 0)
+          best = ScreenScroll{firstChanged, lastChanged + by, by};
+        else
+          best = ScreenScroll{firstChanged + by, lastChanged, by};
+      }
+      saved = 0;
+      firstChanged = lastChanged = -1;
     }
   }
   return best;
 }
 
-void ShownScreen::ApplyScroll(const ScreenScroll& s) {
+void ShownScreen::ApplyScroll(const ScreenScroll& s, const uint8_t* fill) {
   if (s.Lines == 0) return;
   int height = s.Bottom - s.Top + 1;
   int by = s.Lines > 0 ? s.Lines : -s.Lines;
-  if (by >= height) {
-    for (int r = s.Top; r <= s.Bottom; ++r) known_[r] = false;
-    return;
-  }
+  if (by > height) by = height;
+  int left = height - by;  // rows that stay on screen
+  int exposed;             // the first row left behind
   if (s.Lines > 0) {
-    std::memmove(cells_ + s.Top * kRowBytes, cells_ + (s.Top + by) * kRowBytes, size_t(height - by) * kRowBytes);
-    std::memmove(known_ + s.Top, known_ + s.Top + by, size_t(height - by));
-    for (int r = s.Bottom - by + 1; r <= s.Bottom; ++r) known_[r] = false;
+    std::memmove(cells_ + s.Top * kRowBytes, cells_ + (s.Top + by) * kRowBytes, size_t(left) * kRowBytes);
+    std::memmove(known_ + s.Top, known_ + s.Top + by, size_t(left));
+    exposed = s.Top + left;
   } else {
-    std::memmove(cells_ + (s.Top + by) * kRowBytes, cells_ + s.Top * kRowBytes, size_t(height - by) * kRowBytes);
-    std::memmove(known_ + s.Top + by, known_ + s.Top, size_t(height - by));
-    for (int r = s.Top; r < s.Top + by; ++r) known_[r] = false;
+    std::memmove(cells_ + (s.Top + by) * kRowBytes, cells_ + s.Top * kRowBytes, size_t(left) * kRowBytes);
+    std::memmove(known_ + s.Top + by, known_ + s.Top, size_t(left));
+    exposed = s.Top;
+  }
+  for (int r = exposed; r < exposed + by; ++r) {
+    known_[r] = fill != nullptr;
+    if (fill == nullptr) continue;
+    for (int c = 0; c < kScreenColumns; ++c) std::memcpy(cells_ + r * kRowBytes + 2 * c, fill, 2);
   }
 }
 

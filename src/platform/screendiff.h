@@ -38,6 +38,9 @@ class ShownScreen {
   // Columns first..last-1 of row hold every cell that differs from what is
   // shown (all of them under a repaint); false when the row is unchanged.
   bool ChangedSpan(const VideoView& view, int row, int& first, int& last) const;
+  // Whether the cell is known to show what view has there (never under a
+  // repaint).
+  bool SameCell(const VideoView& view, int row, int column) const;
   // Rows of view that differ from what is shown.
   int ChangedRows(const VideoView& view) const;
 
@@ -45,8 +48,9 @@ class ShownScreen {
   // shown (none unless at least minRows rows are saved by moving them).
   ScreenScroll FindScroll(const VideoView& view, int minRows) const;
   // The back end moved the rows: the shown cells move with them, the rows
-  // left behind count as unknown.
-  void ApplyScroll(const ScreenScroll& scroll);
+  // left behind count as unknown, or as filled with the cell fill (a
+  // character and attribute) where the back end knows they are.
+  void ApplyScroll(const ScreenScroll& scroll, const uint8_t* fill = nullptr);
 
   // view went out.
   void Record(const VideoView& view, bool mono);
@@ -65,6 +69,8 @@ class ShownScreen {
  private:
   bool RowKnown(int row) const { return row >= 0 && row < rows_ && known_[row]; }
   bool SameRow(const VideoView& view, int viewRow, int shownRow) const;
+  int SameCells(const VideoView& view, int viewRow, int shownRow) const;
+  bool MostlyMoved(const VideoView& view, int row, int by) const;
 
   uint8_t cells_[kScreenBytes] = {};
   bool known_[kMaxScreenRows] = {};

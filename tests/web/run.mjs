@@ -191,6 +191,17 @@ async function tests() {
                                 {site: 'missing', image: missingImage});
   check('its message', rowText(missing, 10).includes('NOSUCH not found.  Press any key.'), rowText(missing, 10));
 
+  // A setting the reader does not take: said on the page, as a terminal
+  // reader says it on standard error.
+  {
+    const page = await browser.newPage();
+    await page.goto(`${base}/issue/?rows=44`);
+    await page.waitForFunction(() => window.Module && Module.readerHasEnded, {timeout: 20000});
+    const note = await page.evaluate(() => document.getElementById('ended').textContent);
+    check('rows=44 is refused', note.includes('READER_ROWS=44 is not understood'), note);
+    await page.close();
+  }
+
   // T and P: the download's bytes are the native reader's file.
   const downloads = async (name, keys, file) => {
     const page = await open('issue');

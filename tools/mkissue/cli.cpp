@@ -1,85 +1,32 @@
 #include "cli.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "document/image.h"
 #include "imagefile.h"
+#include "outputfile.h"
+#include "program.h"
 #include "readercheck.h"
-#include "source.h"
 #include "web.h"
+#include "styles.h"
+#include "text.h"
+#include "view.h"
 #include "writer.h"
 
 namespace mkissue {
-
-const char kUsage[] =
-    "usage: mkissue build SOURCE -o IMAGE\n"
-    "       mkissue pack SOURCE_OR_IMAGE -o PROGRAM [--reader PATH]\n"
-    "       mkissue unpack IMAGE -o SOURCE\n"
-    "       mkissue dump SOURCE_OR_IMAGE\n"
-    "       mkissue stats SOURCE_OR_IMAGE\n"
-    "       mkissue web SOURCE_OR_IMAGE -o DIR\n"
-    "       mkissue --help | --version\n";
-
-const char kHelp[] =
-    "mkissue: builds the magazine's document image from a source, and takes\n"
-    "images apart again.\n"
-    "\n"
-    "  build SOURCE -o IMAGE     compile a source into an image file (166,880 bytes)\n"
-    "  pack INPUT -o PROGRAM     write a reader program that carries the issue; INPUT\n"
-    "                            is a source or an image; --reader PATH names the\n"
-    "                            reader to copy (default: reader beside mkissue)\n"
-    "  unpack IMAGE -o SOURCE    write a source that builds the same image again\n"
-    "  dump INPUT                list every line: number, kind, decoded text\n"
-    "                            (control bytes as {xHH}, \"{\" as {{)\n"
-    "  stats INPUT               line and section counts, chunk use, phrase saving\n"
-    "\n"
-    "THE SOURCE is UTF-8 text. Every line is one line of the issue, except the\n"
-    "directive lines that begin with @:\n"
-    "  @# text                 a comment\n"
-    "  @title TEXT             the issue's title (at most 30 characters)\n"
-    "  @heading TEXT           a heading of the section menu (at most 3, 40 each)\n"
-    "  @menustyle N            the section menu's style, 1 to 50 (default 1)\n"
-    "  @scheme N               the stored colour scheme, 0 to 18 (default 0)\n"
-    "  @margin N               the left margin of text lines, 0 to 80 (default 8)\n"
-    "  @info TEXT              a line of the info box (at most 10, 58 each)\n"
-    "  @output none|print|file|both   what the reader may output (default both)\n"
-    "  @phrases on|off         phrase coding of the text (default on)\n"
-    "  @section NAME           the next line begins section NAME (at most 56, 40 each)\n"
-    "  @picture ansi ... @end  picture lines in ANSI art: ESC[...m or \\e[...m with\n"
-    "                          0 1 5 22 25 30-37 39 40-47 49 90-97 100-107\n"
-    "  @picture cells ... @end picture lines as runs AA:C*N (attribute AA in hex,\n"
-    "                          character C or #HH, count 1-255, *1 may be left out)\n"
-    "  @picture plain ... @end picture lines without attributes, as they stand\n"
-    "  @picture plain-cells ... @end   the same as runs C*N\n"
-    "  @@...                   a text line that begins with @\n"
-    "Header texts take {{ and {xHH}; no tabs or emphasis. @title, @menustyle,\n"
-    "@scheme, @margin, @output and @phrases are given at most once.\n"
-    "\n"
-    "In text lines: {b}{/b} bold, {i}{/i} italic, {u}{/u} underline, a tab or\n"
-    "{tab} (eight blanks), {~} page mark, {ff} form feed, {{ a \"{\", {xHH} the byte\n"
-    "HH (with its meaning: {x06} is bold on), {literal} at the start: a literal\n"
-    "line (no phrase codes). A line that begins with -C- is shown on the screen\n"
-    "only; [X -P -S:program args]Text names a program to run (-P: no pause after\n"
-    "it, -S: no swapping; a colon, a command and the \"]\" are needed).\n"
-    "Characters above 126, or byte 1 first, make a line literal by themselves.\n"
-    "A \"~\" and the characters whose bytes are control codes of a text line\n"
-    "(3-6, 9, 12, 13, 16, 17) cannot stand as characters in one; a text line\n"
-    "cannot begin with byte 0 or 27, and decodes to at most 255 characters.\n"
-    "In pictures and header texts every character can stand.\n"
-    "\n"
-    "The phrase table (128 phrases of 2 to 6 characters) is chosen for the issue,\n"
-    "and every plain line is stored in the fewest bytes it allows.\n"
-    "\n"
-    "Errors are reported as FILE:LINE:COLUMN: message (exit code 1, no image\n"
-    "written); usage errors exit with 2.\n";
-
 namespace {
 
 bool ReadFile(const std::string& path, std::string& data, std::string& error) {
@@ -101,93 +48,14 @@ bool ReadFile(const std::string& path, std::string& data, std::string& error) {
   return true;
 }
 
-// Writes beside the target and renames, so that a failed run leaves
-// whatever was there before.
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  bool ok = true;
-  while (left > 0) {
-    ssize_t w = write(fd, p, left);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += w;
-    left -= size_t(w);
-  }
-  mode_t mask = umask(0);
-  umask(mask);
-  if (ok && fchmod(fd, mode & ~mask) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    error = path + ": " + std::strerror(errno);
-    unlink(temp.c_str());
-  }
-  return ok;
-}
-
-void Report(const std::string& message) { std::fprintf(stderr, "mkissue: %s\n", message.c_str()); }
+void Report(const std::string& message) { PrintMessage("mkissue: " + message); }
 
 // An image file, by its chunk count byte: a source cannot begin with byte
 // 2, which is no character of a source.  The size is checked later, so that
 // a cut or lengthened image is reported as one and not as a bad source.
 bool LooksLikeImage(const std::string& data) { return !data.empty() && uint8_t(data[0]) == 2; }
 
-// A program file (the reader, packed or not) given where a source or an
-// image belongs.
 bool LooksLikeProgram(std::string_view data) { return data.starts_with("\x7F" "ELF"); }
-
-// The image an input names: the file itself, or the image its source builds.
-bool LoadImage(const std::string& path, bool sourceAllowed, std::vector<uint8_t>& image) {
-  std::string data, error;
-  if (!ReadFile(path, data, error)) {
-    Report(error);
-    return false;
-  }
-  if (LooksLikeProgram(data)) {
-    Report(path + ": a program, not a source or an image");
-    return false;
-  }
-  if (LooksLikeImage(data) || !sourceAllowed) {
-    image.assign(data.begin(), data.end());
-    if (image.size() == document::kImageSize) error = ReaderCheck(image);
-    ImageContents contents;
-    if (error.empty() && ReadImage(image, contents, error)) error = CompareWithReader(image, contents);
-    if (!error.empty()) {
-      Report(path + ": " + error);
-      return false;
-    }
-    return true;
-  }
-  std::vector<std::string> messages;
-  if (!CompileSource(path, data, image, messages)) {
-    for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
-    return false;
-  }
-  return true;
-}
-
-struct Args {
-  std::string Command;
-  std::vector<std::string> Inputs;
-  std::string Output;
-  std::string Reader;
-  bool HasOutput = false;
-};
-
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "mkissue: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
 
 std::string SelfDirectory() {
   char buf[4096];
@@ -198,33 +66,296 @@ std::string SelfDirectory() {
   return slash == std::string::npos ? "." : self.substr(0, slash);
 }
 
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
 // Whether two names are one existing file.
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+struct Args {
+  std::string Command;
+  std::vector<std::string> Inputs;
+  std::vector<std::string> With;  // pack --with
+  std::string Output;
+  std::string Reader;
+  bool HasOutput = false, HasWith = false, Strict = false, Werror = false, Watch = false, NoStrip = false;
+};
+
+int Usage(const std::string& message) {
+  PrintMessage("mkissue: " + message);
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+// The folders a marker's program is looked for in at build time: beside
+// the source, beside mkissue (where the reader and its companions are
+// built) and on PATH.
+std::vector<std::string> ProgramFolders(const std::string& sourcePath) {
+  std::vector<std::string> folders{FolderOf(sourcePath), SelfDirectory()};
+  if (const char* path = std::getenv("PATH")) {
+    std::string_view rest = path;
+    while (!rest.empty()) {
+      size_t colon = rest.find(':');
+      std::string_view dir = rest.substr(0, colon);
+      folders.emplace_back(dir.empty() ? "." : dir);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  return folders;
+}
+
+// The warnings of one run, and their count at the end.
+struct WarningCount {
+  int Count = 0;
+  void Print(const std::vector<std::string>& warnings) {
+    for (const std::string& w : warnings) PrintMessage(w);
+    Count += int(warnings.size());
+  }
+  // False when -Werror makes the warnings fatal.
+  bool Finish(bool werror) const {
+    if (Count == 0) return true;
+    std::string n = std::to_string(Count) + (Count == 1 ? " warning" : " warnings");
+    if (werror) {
+      Report(n + ", treated as errors (-Werror): nothing written");
+      return false;
+    }
+    Report(n);
+    return true;
+  }
+};
+
+// What an input holds: its image, and when it was a source, what the
+// compiler found in it.
+struct Input {
+  std::vector<uint8_t> Image;
+  bool FromSource = false;
+  ParseResult Parsed;
+};
+
+bool CheckedImage(const std::string& path, std::vector<uint8_t> image, Input& in) {
+  std::string error;
+  if (image.size() == document::kImageSize) error = ReaderCheck(image);
+  ImageContents contents;
+  if (error.empty() && ReadImage(image, contents, error)) error = CompareWithReader(image, contents);
+  if (!error.empty()) {
+    Report(path + ": " + error);
+    return false;
+  }
+  in.Image = std::move(image);
+  return true;
+}
+
+// Reads an input: a source (compiled, its warnings printed), an image or a
+// reader program (its issue).
+bool LoadInput(const std::string& path, const Args& a, WarningCount& warnings, Input& in) {
+  std::string data, error;
+  if (!ReadFile(path, data, error)) {
+    Report(error);
+    return false;
+  }
+  if (LooksLikeProgram(data)) {
+    std::vector<uint8_t> program(data.begin(), data.end());
+    std::optional<FilePlace> place = FindIssue(program);
+    if (!place || place->Size != document::kImageSize) {
+      Report(path + ": a program that carries no issue");
+      return false;
+    }
+    return CheckedImage(path, std::vector<uint8_t>(program.begin() + long(place->Offset),
+                                                   program.begin() + long(place->Offset + place->Size)),
+                        in);
+  }
+  if (LooksLikeImage(data)) return CheckedImage(path, std::vector<uint8_t>(data.begin(), data.end()), in);
+  CompileOptions options;
+  options.Strict = a.Strict;
+  options.ProgramFolders = ProgramFolders(path);
+  Compiled built;
+  bool ok = Compile(path, data, options, built);
+  for (const std::string& m : built.Errors) PrintMessage(m);
+  warnings.Print(built.Warnings);
+  if (!ok) return false;
+  in.Image = std::move(built.Image);
+  in.FromSource = true;
+  in.Parsed = std::move(built.Parsed);
+  return true;
+}
+
+bool ReadProgram(const std::string& path, const char* what, std::vector<uint8_t>& out) {
+  std::string data, error;
+  if (!ReadFile(path, data, error)) {
+    Report(std::string(what) + ": " + error + " (give its place with --reader PATH)");
+    return false;
+  }
+  if (!LooksLikeProgram(data)) {
+    Report(std::string(what) + ": " + path + " is not a program");
+    return false;
+  }
+  out.assign(data.begin(), data.end());
+  return true;
+}
+
+// Whether the program a marker names is among those packed beside the reader.
+bool Carried(const std::string& name, const std::vector<std::string>& with) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+  };
+  std::string n = lower(name);
+  for (const std::string& w : with) {
+    std::string b = lower(BaseName(w));
+    if (b == n || (n.find('.') == std::string::npos && (b == n + ".com" || b == n + ".exe"))) return true;
+  }
+  return false;
+}
+
+int Pack(const Args& a, const Input& in, WarningCount& warnings) {
+  std::string readerPath = a.Reader.empty() ? SelfDirectory() + "/reader" : a.Reader;
+  std::vector<uint8_t> program;
+  if (!ReadProgram(readerPath, "the reader program", program)) return 1;
+  std::string error;
+  if (!PutIssue(program, in.Image, error)) {
+    Report(readerPath + ": " + error);
+    return 1;
+  }
+  if (!a.NoStrip) program = StripProgram(program);
+
+  // The companions the issue's markers name, and those it is given.
+  std::vector<std::vector<uint8_t>> companions;
+  for (const std::string& w : a.With) {
+    // Any program the system runs: a script as well as a binary.
+    std::string data;
+    if (!ReadFile(w, data, error)) {
+      Report("a companion program: " + error);
+      return 1;
+    }
+    companions.emplace_back(data.begin(), data.end());
+  }
+  std::vector<std::string> notCarried;
+  for (const MarkerProgram& p : in.FromSource ? in.Parsed.Programs : MarkerPrograms(in.Image)) {
+    if (Carried(p.Name, a.With)) continue;
+    std::string at = in.FromSource && p.Line ? a.Inputs[0] + ":" + std::to_string(p.Line) + ":" +
+                                                   std::to_string(p.Column) + ": warning: "
+                                             : "mkissue: " + a.Inputs[0] + ": warning: ";
+    notCarried.push_back(at + "the program " + p.Name + " is not carried by the packed program (add --with " +
+                         p.Name + ")");
+  }
+  warnings.Print(notCarried);
+  if (!warnings.Finish(a.Werror)) return 1;
+
+  if (!a.HasWith) return WriteOutput(a.Output, program.data(), program.size(), 0777, error) ? 0 : (Report(error), 1);
+  // A folder: the program under the folder's name, its companions beside it.
+  if (mkdir(a.Output.c_str(), 0777) != 0 && errno != EEXIST) {
+    Report(a.Output + ": " + std::strerror(errno));
+    return 1;
+  }
+  struct stat st;
+  if (stat(a.Output.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    Report(a.Output + ": with --with, -o names a folder; this is a file");
+    return 1;
+  }
+  std::string folder = a.Output;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!WriteOutput(folder + "/" + BaseName(folder), program.data(), program.size(), 0777, error)) {
+    Report(error);
+    return 1;
+  }
+  for (size_t i = 0; i < a.With.size(); ++i) {
+    if (!WriteOutput(folder + "/" + BaseName(a.With[i]), companions[i].data(), companions[i].size(), 0777, error)) {
+      Report(error);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
-bool CompileSource(const std::string& fileName, const std::string& source, std::vector<uint8_t>& image,
-                   std::vector<std::string>& messages) {
-  auto format = [&](const Diagnostic& d) {
-    if (d.Line == 0) return "mkissue: " + fileName + ": " + d.Message;
-    return fileName + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " + d.Message;
+bool ProgramInFolder(const std::string& name, const std::string& folder) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return false;
+  bool noDot = name.find('.') == std::string::npos;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry = e->d_name;
+    auto same = [&](std::string_view want) {
+      if (want.size() != entry.size()) return false;
+      for (size_t i = 0; i < want.size(); ++i)
+        if (std::tolower(uint8_t(want[i])) != std::tolower(uint8_t(entry[i]))) return false;
+      return true;
+    };
+    if (same(name) || (noDot && (same(name + ".com") || same(name + ".exe")))) {
+      struct stat st;
+      std::string path = folder + "/" + e->d_name;
+      if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        found = true;
+        break;
+      }
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+bool Compile(const std::string& fileName, const std::string& source, const CompileOptions& options, Compiled& out) {
+  auto format = [&](const Diagnostic& d, const char* kind) {
+    if (d.Line == 0) return "mkissue: " + fileName + ": " + kind + d.Message;
+    return fileName + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " + kind + d.Message;
   };
-  ParseResult parsed = ParseSource(source);
-  for (const Diagnostic& d : parsed.Errors) messages.push_back(format(d));
+  ParseOptions parseOptions;
+  parseOptions.Strict = options.Strict;
+  out.Parsed = ParseSource(source, parseOptions);
+  ParseResult& parsed = out.Parsed;
+  if (!options.ProgramFolders.empty()) {
+    for (const MarkerProgram& p : parsed.Programs) {
+      if (p.Name.find_first_of("/\\:") != std::string::npos) continue;  // a path: where it runs decides
+      bool found = false;
+      for (const std::string& f : options.ProgramFolders)
+        if ((found = ProgramInFolder(p.Name, f))) break;
+      if (!found)
+        parsed.Warnings.push_back({p.Line, p.Column,
+                                   "the program " + p.Name +
+                                       " is neither beside the source, beside mkissue nor on PATH: the reader "
+                                       "will not find it there"});
+    }
+    std::stable_sort(parsed.Warnings.begin(), parsed.Warnings.end(), [](const Diagnostic& a, const Diagnostic& b) {
+      return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+    });
+  }
+  for (const Diagnostic& d : parsed.Errors) out.Errors.push_back(format(d, ""));
+  for (const Diagnostic& d : parsed.Warnings) out.Warnings.push_back(format(d, "warning: "));
   if (!parsed.Errors.empty()) return false;
   BuildOutput built = BuildImage(parsed.Result);
-  for (const Diagnostic& d : built.Errors) messages.push_back(format(d));
+  for (const Diagnostic& d : built.Errors) out.Errors.push_back(format(d, ""));
   if (!built.Errors.empty()) return false;
   std::string fault = VerifyImage(parsed.Result, built.Image);
   if (!fault.empty()) {
-    messages.push_back("mkissue: " + fileName + ": internal fault, the image does not decode as built: " + fault);
+    out.Errors.push_back("mkissue: " + fileName + ": internal fault, the image does not decode as built: " + fault);
     return false;
   }
-  image = std::move(built.Image);
+  out.Image = std::move(built.Image);
   return true;
+}
+
+bool CompileSource(const std::string& fileName, const std::string& source, std::vector<uint8_t>& image,
+                   std::vector<std::string>& messages) {
+  Compiled out;
+  bool ok = Compile(fileName, source, CompileOptions(), out);
+  messages = std::move(out.Errors);
+  if (ok) image = std::move(out.Image);
+  return ok;
 }
 
 std::string VerifyImage(const Issue& issue, const std::vector<uint8_t>& image) {
@@ -253,25 +384,6 @@ std::string VerifyImage(const Issue& issue, const std::vector<uint8_t>& image) {
   return CompareWithReader(image, contents);
 }
 
-std::vector<uint8_t> PackProgram(const std::vector<uint8_t>& reader, const std::vector<uint8_t>& image) {
-  size_t keep = reader.size();
-  document::PackTrailer old;
-  if (keep >= sizeof old + document::kImageSize) {
-    std::memcpy(&old, reader.data() + keep - sizeof old, sizeof old);
-    if (std::memcmp(old.Magic, document::kPackMagic, sizeof old.Magic) == 0 && old.ImageSize == document::kImageSize)
-      keep -= sizeof old + document::kImageSize;
-  }
-  std::vector<uint8_t> out(reader.begin(), reader.begin() + long(keep));
-  out.insert(out.end(), image.begin(), image.end());
-  document::PackTrailer trailer{};
-  std::memcpy(trailer.Magic, document::kPackMagic, sizeof trailer.Magic);
-  trailer.ImageSize = uint32_t(document::kImageSize);
-  trailer.Reserved = 0;
-  const uint8_t* t = reinterpret_cast<const uint8_t*>(&trailer);
-  out.insert(out.end(), t, t + sizeof trailer);
-  return out;
-}
-
 int RunCommand(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   Args a;
@@ -287,9 +399,11 @@ int RunCommand(int argc, char** argv) {
     std::fputs("mkissue " MAG_VERSION "\n", stdout);
     return 0;
   }
+  bool afterWith = false;
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "-o" || arg == "--reader") {
+      afterWith = false;
       if (i + 1 >= argc) return Usage(std::string(arg) + " needs a file name");
       if (arg == "-o") {
         if (a.HasOutput) return Usage("-o given twice");
@@ -301,20 +415,43 @@ int RunCommand(int argc, char** argv) {
     } else if (arg == "--help") {
       std::fputs(kHelp, stdout);
       return 0;
+    } else if (arg == "--strict") {
+      a.Strict = true;
+    } else if (arg == "-Werror") {
+      a.Werror = true;
+    } else if (arg == "--watch") {
+      a.Watch = true;
+    } else if (arg == "--no-strip") {
+      a.NoStrip = true;
+    } else if (arg == "--with") {
+      a.HasWith = afterWith = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option " + std::string(arg));
+    } else if (afterWith) {
+      a.With.emplace_back(arg);
     } else {
       a.Inputs.emplace_back(arg);
     }
   }
-  bool needsOutput = a.Command == "build" || a.Command == "unpack" || a.Command == "pack";
-  if (!needsOutput && a.Command != "dump" && a.Command != "stats") return Usage("unknown command " + a.Command);
-  if (a.Inputs.size() != 1) return Usage(a.Command + " takes one input file");
-  if (needsOutput && !a.HasOutput) return Usage(a.Command + " needs -o FILE");
-  if (!needsOutput && a.HasOutput) return Usage(a.Command + " writes to standard output; it takes no -o");
-  if (!a.Reader.empty() && a.Command != "pack") return Usage("--reader is for pack");
+  const std::string& c = a.Command;
+  bool needsOutput = c == "build" || c == "unpack" || c == "pack" || c == "text";
+  if (!needsOutput && c != "dump" && c != "stats" && c != "view" && c != "styles")
+    return Usage("unknown command " + c);
+  if (c == "styles") {
+    if (!a.Inputs.empty() || a.HasOutput) return Usage("styles takes no files");
+    std::string out = MenuStyleSamples();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (a.Inputs.size() != 1) return Usage(c + " takes one input file");
+  if (needsOutput && !a.HasOutput) return Usage(c + " needs -o FILE");
+  if (!needsOutput && a.HasOutput) return Usage(c + " writes to standard output; it takes no -o");
+  if (!a.Reader.empty() && c != "pack" && c != "view") return Usage("--reader is for pack and view");
+  if (a.HasWith && c != "pack") return Usage("--with is for pack");
+  if (a.HasWith && a.With.empty()) return Usage("--with needs one or more programs");
+  if (a.NoStrip && c != "pack") return Usage("--no-strip is for pack");
+  if (a.Watch && c != "view") return Usage("--watch is for view");
   const std::string& input = a.Inputs[0];
-  std::string error;
   // Writing over the input would lose it: a source's comments and layout
   // do not come back from its image.
   if (needsOutput && SameFile(input, a.Output)) {
@@ -322,7 +459,8 @@ int RunCommand(int argc, char** argv) {
     return 1;
   }
 
-  if (a.Command == "build") {
+  std::string error;
+  if (c == "build") {
     std::string source;
     if (!ReadFile(input, source, error)) {
       Report(error);
@@ -333,60 +471,51 @@ int RunCommand(int argc, char** argv) {
       return 1;
     }
     if (LooksLikeProgram(source)) {
-      Report(input + ": a program, not a source");
+      Report(input + ": a program, not a source (unpack makes a source of its issue)");
       return 1;
     }
-    std::vector<uint8_t> image;
-    std::vector<std::string> messages;
-    if (!CompileSource(input, source, image, messages)) {
-      for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
-      return 1;
-    }
-    if (!WriteFileAtomic(a.Output, image.data(), image.size(), 0666, error)) {
-      Report(error);
-      return 1;
-    }
-    return 0;
+  }
+  if (c == "view") {
+    ViewOptions options;
+    options.Source = input;
+    options.Reader = a.Reader.empty() ? SelfDirectory() + "/reader" : a.Reader;
+    options.Watch = a.Watch;
+    options.Strict = a.Strict;
+    options.Werror = a.Werror;
+    options.ProgramFolders = ProgramFolders(input);
+    return ViewSource(options);
   }
 
-  std::vector<uint8_t> image;
-  if (!LoadImage(input, a.Command != "unpack", image)) return 1;
-  if (a.Command == "pack") {
-    std::string readerPath = a.Reader.empty() ? SelfDirectory() + "/reader" : a.Reader;
-    std::string reader;
-    if (!ReadFile(readerPath, reader, error)) {
-      Report("the reader program: " + error);
-      return 1;
-    }
-    if (!LooksLikeProgram(reader)) {
-      Report("the reader program: " + readerPath + " is not a program");
-      return 1;
-    }
-    std::vector<uint8_t> program = PackProgram(std::vector<uint8_t>(reader.begin(), reader.end()), image);
-    if (!WriteFileAtomic(a.Output, program.data(), program.size(), 0777, error)) {
-      Report(error);
-      return 1;
-    }
-    return 0;
+  WarningCount warnings;
+  Input in;
+  if (!LoadInput(input, a, warnings, in)) {
+    warnings.Finish(false);
+    return 1;
   }
+  if (c == "pack") return Pack(a, in, warnings);
+  if (!warnings.Finish(a.Werror)) return 1;
+  if (c == "build") return WriteOutput(a.Output, in.Image.data(), in.Image.size(), 0666, error) ? 0 : (Report(error), 1);
+
   ImageContents contents;
-  ReadImage(image, contents, error);
-  if (a.Command == "unpack") {
-    std::string source = UnpackSource(contents);
-    if (!WriteFileAtomic(a.Output, source.data(), source.size(), 0666, error)) {
-      Report(error);
-      return 1;
-    }
-    return 0;
-  }
+  ReadImage(in.Image, contents, error);
   std::string text;
-  if (a.Command == "dump") {
+  if (c == "unpack") {
+    text = UnpackSource(contents);
+  } else if (c == "text") {
+    text = IssueText(contents, ReaderLines(in.Image));
+  } else if (c == "dump") {
     std::vector<std::string> texts;
-    for (ReaderLine& line : ReaderLines(image)) texts.push_back(std::move(line.Text));
+    for (ReaderLine& line : ReaderLines(in.Image)) texts.push_back(std::move(line.Text));
     text = DumpImage(contents, &texts);
   } else {
-    text = ImageStats(contents);
+    SourceFigures figures;
+    if (in.FromSource) {
+      figures.Known = true;
+      figures.Wrapped = in.Parsed.WrappedLines;
+    }
+    text = ImageStats(contents, figures);
   }
+  if (needsOutput) return WriteOutput(a.Output, text.data(), text.size(), 0666, error) ? 0 : (Report(error), 1);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model.h"
+#include "source.h"
 
 namespace mkissue {
 
@@ -13,8 +14,23 @@ namespace mkissue {
 // a usage error).
 int RunCommand(int argc, char** argv);
 
-// Compiles a source file's text; on errors fills messages (FILE:LINE:COLUMN:
-// message) and returns false.
+struct CompileOptions {
+  bool Strict = false;
+  // Folders a marker's program is looked for in; none: not looked for.
+  std::vector<std::string> ProgramFolders;
+};
+
+struct Compiled {
+  std::vector<uint8_t> Image;
+  std::vector<std::string> Errors;    // FILE:LINE:COLUMN: message
+  std::vector<std::string> Warnings;  // FILE:LINE:COLUMN: warning: message
+  ParseResult Parsed;                 // what the source held, after wrapping
+};
+
+// Compiles a source file's text; false when it has errors.
+bool Compile(const std::string& fileName, const std::string& source, const CompileOptions& options, Compiled& out);
+
+// The same, with only the errors.
 bool CompileSource(const std::string& fileName, const std::string& source, std::vector<uint8_t>& image,
                    std::vector<std::string>& messages);
 
@@ -22,9 +38,10 @@ bool CompileSource(const std::string& fileName, const std::string& source, std::
 // kind and decoded text, and the header.  Empty when they agree.
 std::string VerifyImage(const Issue& issue, const std::vector<uint8_t>& image);
 
-// A copy of the reader program's bytes carrying image: any issue the
-// program already carries is replaced.
-std::vector<uint8_t> PackProgram(const std::vector<uint8_t>& reader, const std::vector<uint8_t>& image);
+// Whether a program of this name (as a marker gives it) is in folder, the
+// way the reader looks: without regard to case, as it stands or with .com
+// or .exe added.
+bool ProgramInFolder(const std::string& name, const std::string& folder);
 
 extern const char kUsage[];
 extern const char kHelp[];

@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "phrases.h"
+#include "platform/cp437.h"
+#include "readercheck.h"
+#include "source.h"
+#include "wrap.h"
 #include "text.h"
 
 namespace mkissue {
@@ -122,6 +126,49 @@ std::string PictureSource(const StoredLine& line, Notation notation) {
   }
   if (!out.empty() && out[0] == '@') out.insert(0, "@");
   return out;
+}
+
+// A run of pictures lines as ANSI art, the attribute carried from line to
+// line as @picture ansi reads it.
+std::vector<std::string> AnsiSource(const std::vector<const StoredLine*>& block) {
+  std::vector<std::string> out;
+  uint8_t current = 0x07;
+  for (const StoredLine* line : block) {
+    std::string text;
+    for (const Run& r : line->Runs) {
+      if (r.Count == 0) continue;
+      if (r.Attr != current) {
+        int fg = r.Attr & 15, bg = (r.Attr >> 4) & 7;
+        constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        text += "\\e[0;";
+        if (fg >= 8) text += "1;";
+        if (r.Attr & 0x80) text += "5;";
+        text += std::to_string(30 + kPcToAnsi[fg & 7]) + ";" + std::to_string(40 + kPcToAnsi[bg]) + "m";
+        current = r.Attr;
+      }
+      for (int i = 0; i < r.Count; ++i) text += GlyphUtf8(r.Char);
+    }
+    if (!text.empty() && text[0] == '@') text.insert(0, "@");
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+// Whether the ANSI form of the block reads back as the very same runs.
+bool AnsiRebuilds(const std::vector<const StoredLine*>& block, const std::vector<std::string>& ansi) {
+  std::string source = "@picture ansi\n";
+  for (const std::string& line : ansi) source += line + "\n";
+  source += "@end\n";
+  ParseResult back = ParseSource(source);
+  if (!back.Errors.empty() || back.Result.Lines.size() != block.size()) return false;
+  for (size_t n = 0; n < block.size(); ++n) {
+    const std::vector<Run>& a = back.Result.Lines[n].Runs;
+    const std::vector<Run>& b = block[n]->Runs;
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k].Attr != b[k].Attr || a[k].Char != b[k].Char || a[k].Count != b[k].Count) return false;
+  }
+  return true;
 }
 
 const char* OutputName(int rights) {
@@ -298,6 +345,24 @@ std::string UnpackSource(const ImageContents& image) {
     }
     while (section < h.SectionCount && h.SectionStart[section] == int(n + 1))
       out += "@section " + HeaderSource(TextOf(h.SectionNames[section++])) + "\n";
+    if (picture && notation == Notation::Cells && !inPicture) {
+      // Pictures with colours go back as ANSI art where that builds the same runs.
+      std::vector<const StoredLine*> block;
+      for (size_t m = n; m < image.Lines.size() && image.Lines[m].Kind == LineKind::Picture; ++m) {
+        bool sectionStarts = false;
+        for (int k = section; k < h.SectionCount; ++k) sectionStarts |= m > n && h.SectionStart[k] == int(m + 1);
+        if (sectionStarts) break;
+        block.push_back(&image.Lines[m]);
+      }
+      std::vector<std::string> ansi = AnsiSource(block);
+      if (AnsiRebuilds(block, ansi)) {
+        out += "@picture ansi\n";
+        for (const std::string& a : ansi) out += a + "\n";
+        out += "@end\n";
+        n += block.size() - 1;
+        continue;
+      }
+    }
     if (picture) {
       if (!inPicture) {
         static const char* const kNames[] = {"cells", "plain", "plain-cells"};
@@ -343,15 +408,52 @@ std::string DumpImage(const ImageContents& image, const std::vector<std::string>
   return out;
 }
 
-std::string ImageStats(const ImageContents& image) {
+namespace {
+
+bool IsPicture(const StoredLine& line) { return line.Kind == LineKind::Picture || line.Kind == LineKind::PictureNoAttr; }
+
+// A text line's words as the screen shows them: the marker prefix and the
+// screen-only prefix left out, runs of characters between blanks.
+long Words(const StoredLine& line) {
+  if (IsPicture(line)) return 0;
+  std::string_view t = line.Text;
+  if (t.substr(0, 2) == "[X" && t.find(']') != std::string_view::npos) t.remove_prefix(t.find(']') + 1);
+  else if (t.substr(0, 3) == "-C-") t.remove_prefix(3);
+  long words = 0;
+  bool inWord = false;
+  for (char c : t) {
+    uint8_t b = uint8_t(c);
+    bool blank = b == ' ' || b == 9 || b == 12 || b == 0 || b == 255;
+    bool code = b == 3 || b == 4 || b == 5 || b == 6 || b == 16 || b == 17 || b == 126;
+    if (code) continue;
+    if (!blank && !inWord) ++words;
+    inWord = !blank;
+  }
+  return words;
+}
+
+int ScreenColumns(const StoredLine& line) {
+  if (IsPicture(line)) return DecodedLength(line.Runs);
+  std::string_view t = line.Text;
+  if (t.substr(0, 2) == "[X" && t.find(']') != std::string_view::npos) t.remove_prefix(t.find(']') + 1);
+  return ScreenWidth(t);
+}
+
+}  // namespace
+
+std::string ImageStats(const ImageContents& image, const SourceFigures& source) {
   const document::DocumentHeader& h = *image.Header;
   long counts[4] = {0, 0, 0, 0};
-  long plainStored = 0, plainText = 0, decoded = 0;
+  long plainStored = 0, plainText = 0, decoded = 0, words = 0, cut = 0;
   long lineFirst[2] = {0, 0}, lineLast[2] = {0, 0};
+  int widest = 0;
+  size_t widestAt = 0;
+  const int visible = 80 - h.LeftMargin;
   for (size_t n = 0; n < image.Lines.size(); ++n) {
     const StoredLine& line = image.Lines[n];
     ++counts[int(line.Kind)];
     decoded += long(DecodedText(line).size());
+    words += Words(line);
     int c = line.Chunk - 1;
     if (!lineFirst[c]) lineFirst[c] = long(n + 1);
     lineLast[c] = long(n + 1);
@@ -359,11 +461,30 @@ std::string ImageStats(const ImageContents& image) {
       plainStored += long(line.StoredBytes) - 1;
       plainText += long(line.Text.size());
     }
+    int columns = ScreenColumns(line);
+    if (!IsPicture(line) && columns > widest) widest = columns, widestAt = n + 1;
+    if (!IsPicture(line) && columns > visible) ++cut;
   }
   std::string out;
   out += "lines          " + Grouped(long(image.Lines.size())) + " (plain " + Grouped(counts[0]) + ", literal " +
          Grouped(counts[1]) + ", picture " + Grouped(counts[2]) + ", picture-noattr " + Grouped(counts[3]) + ")\n";
+  out += "words          " + Grouped(words) + "\n";
+  out += "widest line    " + Num(widest) + " columns, line " + Num(long(widestAt)) + " (" + Num(visible) +
+         " visible beside the margin of " + Num(h.LeftMargin) + ")\n";
+  out += "wrapped        " + (source.Known ? Grouped(source.Wrapped) + " source lines" : std::string("unknown (an image)")) +
+         "\n";
+  out += "cut on screen  " + Grouped(cut) + " text lines wider than " + Num(visible) + " columns\n";
   out += "sections       " + Num(h.SectionCount) + "\n";
+  for (int i = 0; i < h.SectionCount; ++i) {
+    size_t first = h.SectionStart[i], last = i + 1 < h.SectionCount ? h.SectionStart[i + 1] - 1 : image.Lines.size();
+    long sectionWords = 0;
+    for (size_t n = first; n <= last; ++n) sectionWords += Words(image.Lines[n - 1]);
+    char head[32];
+    std::snprintf(head, sizeof head, "  %2d ", i + 1);
+    std::string name = Cp437ToDisplay(TextOf(h.SectionNames[i]));
+    out += head + name + ": " + Grouped(long(last - first + 1)) +
+           " lines, " + Grouped(sectionWords) + " words (from line " + Num(long(first)) + ")\n";
+  }
   for (int c = 0; c < 2; ++c) {
     out += "chunk " + Num(c + 1) + "        " + Grouped(long(image.ChunkUse[c])) + " of " +
            Grouped(long(document::kChunkSize)) + " bytes (" +
@@ -378,6 +499,45 @@ std::string ImageStats(const ImageContents& image) {
            ")\n";
   } else {
     out += "phrase coding  off\n";
+  }
+  return out;
+}
+
+std::string IssueText(const ImageContents& image, const std::vector<ReaderLine>& texts) {
+  const std::string margin(image.Header->LeftMargin, ' ');
+  std::string out = "\n\n";
+  for (const ReaderLine& line : texts) {
+    bool picture = line.Kind == LineKind::Picture || line.Kind == LineKind::PictureNoAttr;
+    if (!picture && line.Text.compare(0, 3, "-C-") == 0) continue;  // screen only
+    std::string sent = (margin + line.Text).substr(0, 255);
+    for (char c : sent) {
+      uint8_t b = uint8_t(c);
+      switch (b) {
+        case 6: case 16: case 3: out += '<'; break;
+        case 5: case 17: case 4: out += '>'; break;
+        case 12: out += ' '; break;
+        case 126: break;
+        default: platform::AppendUtf8(out, platform::kCp437ToUnicode[b]);
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::vector<MarkerProgram> MarkerPrograms(const std::vector<uint8_t>& image) {
+  std::vector<MarkerProgram> out;
+  for (const ReaderLine& line : ReaderLines(image)) {
+    if (line.Kind == LineKind::Picture || line.Kind == LineKind::PictureNoAttr) continue;
+    const std::string& t = line.Text;
+    if (t.compare(0, 2, "[X") != 0) continue;
+    size_t colon = t.find(':', 2), close = colon == std::string::npos ? colon : t.find(']', colon + 2);
+    if (close == std::string::npos) continue;
+    std::string command = t.substr(colon + 1, close - colon - 1);
+    std::string name = command.substr(0, command.find(' '));
+    bool known = false;
+    for (const MarkerProgram& p : out) known |= p.Name == name;
+    if (!name.empty() && !known) out.push_back({name, 0, 0});
   }
   return out;
 }

@@ -37,7 +37,21 @@ std::string DecodedText(const StoredLine& line);
 std::string UnpackSource(const ImageContents& image);
 // texts: the decoded lines to show (the reader's decoder's); else mkissue's own.
 std::string DumpImage(const ImageContents& image, const std::vector<std::string>* texts = nullptr);
-std::string ImageStats(const ImageContents& image);
+// What only the source of an image knows.
+struct SourceFigures {
+  bool Known = false;
+  int Wrapped = 0;  // source lines broken into rows
+};
+std::string ImageStats(const ImageContents& image, const SourceFigures& source = {});
+
+// The issue's text as the reader's T key writes the whole manuscript, in
+// UTF-8 with LF line ends: texts are the reader's decoded lines.
+struct ReaderLine;
+std::string IssueText(const ImageContents& image, const std::vector<ReaderLine>& texts);
+
+// The programs the image's marker lines name (without source places).
+struct MarkerProgram;
+std::vector<MarkerProgram> MarkerPrograms(const std::vector<uint8_t>& image);
 
 // The issue's header texts and lines as an Issue (for comparisons).
 Issue IssueFromImage(const ImageContents& image);

@@ -1,11 +1,15 @@
 #include "source.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "document/image.h"
 #include "text.h"
+#include "typography.h"
+#include "wrap.h"
 
 namespace mkissue {
 namespace {
@@ -27,6 +31,12 @@ const char* ControlMeaning(uint8_t b) {
     case 13: return "the line end";
     default: return nullptr;
   }
+}
+
+// A stand-in in quotes that differ from its own.
+std::string Quoted(std::string_view text) {
+  char q = text.find('"') == std::string_view::npos ? '"' : '\'';
+  return q + std::string(text) + q;
 }
 
 std::string CodePointName(int32_t cp) {
@@ -66,7 +76,39 @@ Chars Decode(std::string_view s, int firstColumn) {
   return out;
 }
 
-enum class PictureMode { None, Ansi, Cells, Plain, PlainCells };
+// Skip: inside a picture whose kind was refused, so that its lines and
+// its @end give no further faults.
+enum class PictureMode { None, Ansi, Cells, Plain, PlainCells, Skip };
+
+constexpr const char* kAnsiCodes = "0 1 5 22 25 30-37 39 40-47 49 90-97 100-107";
+
+// How a text line is wrapped: kWrapOff, kWrapScreen (80 minus the margin) or a width.
+constexpr int kWrapOff = 0;
+constexpr int kWrapScreen = -1;
+
+const char* const kStyleNames[3] = {"bold", "italic", "underline"};
+const char* const kStyleOn[3] = {"{b}", "{i}", "{u}"};
+const char* const kStyleOff[3] = {"{/b}", "{/i}", "{/u}"};
+
+// The style of an emphasis byte, and whether it switches it on.
+int EmphasisStyle(uint8_t b, bool& on) {
+  switch (b) {
+    case 6: on = true; return 0;
+    case 5: on = false; return 0;
+    case 16: on = true; return 1;
+    case 17: on = false; return 1;
+    case 3: on = true; return 2;
+    case 4: on = false; return 2;
+    default: return -1;
+  }
+}
+
+// A line holding box-drawing or block characters is a drawing: never wrapped.
+bool HasDrawing(const std::string& text) {
+  for (char c : text)
+    if (uint8_t(c) >= 176 && uint8_t(c) <= 223) return true;
+  return false;
+}
 
 struct AnsiState {
   int Fg = 7, Bg = 0;
@@ -95,6 +137,7 @@ void AddRun(std::vector<Run>& runs, uint8_t attr, uint8_t ch, int count) {
 
 class Parser {
  public:
+  explicit Parser(const ParseOptions& options) : options_(options) {}
   ParseResult Parse(std::string_view source);
 
  private:
@@ -103,28 +146,74 @@ class Parser {
     if (out_.Errors.size() < kMaxErrors) out_.Errors.push_back({line, column, std::move(message)});
     else ++unlisted_;
   }
+  void Warn(int column, std::string message) { out_.Warnings.push_back({lineNo_, column, std::move(message)}); }
   void Directive(std::string_view line);
   void TextLine(std::string_view body, int firstColumn);
   void PictureLine(std::string_view body, int firstColumn);
+  void CheckMarker(const std::string& t, const std::vector<int>& columns);
+  // A character as code page 437 bytes appended to out: itself, or its
+  // stand-in (only a one-character one where columns must stay as drawn).
+  // False, with the fault reported, when it has neither.
+  bool Character(int32_t cp, int column, std::string& out, bool oneCharOnly = false);
   std::optional<std::string> HeaderText(std::string_view arg, int firstColumn, size_t max,
                                         const char* what);
   std::optional<int> Number(std::string_view arg, int firstColumn, int lo, int hi, const char* what);
   bool Once(int& seenAt, const char* name, int column);
-  void AddLine(Line line, bool forceLiteral);
+  void AddLine(Line line, bool forceLiteral, std::vector<int> columns = {});
+  void WrapLines();
 
+  struct StandInUse {
+    int Line = 0, Column = 0, Count = 0;
+  };
+  struct LineExtra {
+    bool ForceLiteral = false;
+    int Wrap = kWrapScreen;
+    std::vector<int> Columns;  // text lines: the source column of each byte
+  };
+
+  ParseOptions options_;
   ParseResult out_;
   Issue& issue_ = out_.Result;
   int lineNo_ = 0;
   PictureMode mode_ = PictureMode::None;
   int pictureStart_ = 0;
   AnsiState ansi_;
-  std::vector<bool> forceLiteral_;
-  std::vector<int> literalColumn_;
+  std::vector<LineExtra> extra_;
+  std::map<char32_t, StandInUse> standIns_;
+  int wrap_ = kWrapScreen;
+  int carried_ = 0;  // styles the text line before left on at its end
   int titleSeen_ = 0, styleSeen_ = 0, schemeSeen_ = 0, marginSeen_ = 0, outputSeen_ = 0,
       phrasesSeen_ = 0;
   size_t unlisted_ = 0;     // faults beyond the first kMaxErrors
   int pendingSection_ = 0;  // source line of an @section still waiting for its first line
 };
+
+bool Parser::Character(int32_t cp, int column, std::string& out, bool oneCharOnly) {
+  int b = Cp437FromUnicode(char32_t(cp));
+  if (b >= 0) {
+    out += char(b);
+    return true;
+  }
+  const char* standIn = StandIn(char32_t(cp));
+  std::string name = CodePointName(cp);
+  if (cp >= 0xA0) {
+    std::string glyph;
+    AppendUtf8(glyph, char32_t(cp));
+    name += " " + glyph;
+  }
+  if (standIn == nullptr || (oneCharOnly && std::string_view(standIn).size() != 1)) {
+    Error(column, name + " has no code page 437 form");
+    return false;
+  }
+  if (options_.Strict) {
+    Error(column, name + " has no code page 437 form (its stand-in " + Quoted(standIn) + " is refused by --strict)");
+    return false;
+  }
+  StandInUse& use = standIns_[char32_t(cp)];
+  if (use.Count++ == 0) use.Line = lineNo_, use.Column = column;
+  out += standIn;
+  return true;
+}
 
 bool Parser::Once(int& seenAt, const char* name, int column) {
   if (seenAt) {
@@ -167,18 +256,12 @@ std::optional<std::string> Parser::HeaderText(std::string_view arg, int firstCol
       ok = false;
       continue;
     }
-    int b = Cp437FromUnicode(char32_t(cp));
-    if (b < 0) {
-      Error(c.Column(i), CodePointName(cp) + " has no code page 437 form");
-      ok = false;
-      continue;
-    }
-    out += char(b);
+    if (!Character(cp, c.Column(i), out)) ok = false;
   }
   if (!ok) return std::nullopt;
   if (out.size() > max) {
-    Error(firstColumn, std::string(what) + " of " + std::to_string(out.size()) +
-                           " characters; at most " + std::to_string(max));
+    Error(firstColumn, std::string(what) + " has " + std::to_string(out.size()) + " characters; at most " +
+                           std::to_string(max));
     return std::nullopt;
   }
   return out;
@@ -209,10 +292,10 @@ std::optional<int> Parser::Number(std::string_view arg, int firstColumn, int lo,
   return int(value);
 }
 
-void Parser::AddLine(Line line, bool forceLiteral) {
+void Parser::AddLine(Line line, bool forceLiteral, std::vector<int> columns) {
   line.SourceLine = lineNo_;
   issue_.Lines.push_back(std::move(line));
-  forceLiteral_.push_back(forceLiteral);
+  extra_.push_back({forceLiteral, wrap_, std::move(columns)});
   pendingSection_ = 0;
 }
 
@@ -224,6 +307,10 @@ void Parser::Directive(std::string_view line) {
   int argColumn = int(sp == std::string_view::npos ? line.size() : sp) + 2;
 
   if (name.starts_with('#')) return;  // a comment, with or without a blank after the #
+  if (mode_ == PictureMode::Skip) {
+    if (name == "end") mode_ = PictureMode::None;
+    return;
+  }
   if (mode_ != PictureMode::None) {
     if (name == "end") {
       mode_ = PictureMode::None;
@@ -240,7 +327,10 @@ void Parser::Directive(std::string_view line) {
 
   if (name == "title") {
     if (!Once(titleSeen_, "title", 1)) return;
-    if (auto t = HeaderText(arg, argColumn, 30, "the title")) issue_.Title = *t;
+    if (auto t = HeaderText(arg, argColumn, 30, "the title")) {
+      issue_.Title = *t;
+      if (t->find_first_not_of(' ') == std::string::npos) Warn(1, "the title is empty: the title row shows none");
+    }
   } else if (name == "heading") {
     if (issue_.Headings.size() == size_t(document::kMaxHeadings)) {
       Error(1, "more than 3 headings");
@@ -264,6 +354,8 @@ void Parser::Directive(std::string_view line) {
       pendingSection_ = 0;
     }
     if (auto t = HeaderText(arg, argColumn, 40, "a section name")) {
+      if (t->find_first_not_of(' ') == std::string::npos)
+        Warn(1, "the section name is empty: its entry in the section menu is invisible");
       issue_.Sections.push_back({*t, int(issue_.Lines.size()) + 1, lineNo_});
       pendingSection_ = lineNo_;
     }
@@ -298,10 +390,17 @@ void Parser::Directive(std::string_view line) {
     else if (arg == "plain-cells") mode_ = PictureMode::PlainCells;
     else {
       Error(argColumn, "@picture takes ansi, cells, plain or plain-cells");
+      mode_ = PictureMode::Skip;  // its lines and @end are passed over
+      pictureStart_ = lineNo_;
       return;
     }
     pictureStart_ = lineNo_;
     ansi_ = AnsiState();
+  } else if (name == "wrap") {
+    std::string_view word = Keyword(arg);
+    if (word == "on") wrap_ = kWrapScreen;
+    else if (word == "off") wrap_ = kWrapOff;
+    else if (auto n = Number(arg, argColumn, 1, 255, "@wrap takes on, off or a width; the width")) wrap_ = *n;
   } else {
     Error(1, "unknown directive @" + std::string(name) + " (write @@ for a line that begins with @)");
   }
@@ -311,11 +410,16 @@ void Parser::TextLine(std::string_view body, int firstColumn) {
   Chars c = Decode(body, firstColumn);
   Line line;
   std::string& t = line.Text;
+  std::vector<int> columns;  // source column of each byte of t
   bool ok = true;
   bool forceLiteral = false;
   auto bad = [&](size_t i, std::string message) {
     Error(c.Column(i), std::move(message));
     ok = false;
+  };
+  auto put = [&](char b, int column) {
+    t += b;
+    columns.push_back(column);
   };
   for (size_t i = 0; i < c.Cp.size(); ++i) {
     int32_t cp = c.Cp[i];
@@ -325,7 +429,7 @@ void Parser::TextLine(std::string_view body, int firstColumn) {
     }
     if (cp == '{') {
       if (i + 1 < c.Cp.size() && c.Cp[i + 1] == '{') {
-        t += '{';
+        put('{', c.Column(i));
         ++i;
         continue;
       }
@@ -338,47 +442,50 @@ void Parser::TextLine(std::string_view body, int firstColumn) {
       std::string word;
       for (size_t k = i + 1; k < close; ++k) AppendUtf8(word, char32_t(c.Cp[k] < 0 ? 0xFFFD : c.Cp[k]));
       size_t at = i;
+      int column = c.Column(i);
       i = close;
-      if (word == "b") t += '\x06';
-      else if (word == "/b") t += '\x05';
-      else if (word == "i") t += '\x10';
-      else if (word == "/i") t += '\x11';
-      else if (word == "u") t += '\x03';
-      else if (word == "/u") t += '\x04';
-      else if (word == "tab") t += '\t';
-      else if (word == "~") t += '~';
-      else if (word == "ff") t += '\x0C';
+      if (word == "b") put('\x06', column);
+      else if (word == "/b") put('\x05', column);
+      else if (word == "i") put('\x10', column);
+      else if (word == "/i") put('\x11', column);
+      else if (word == "u") put('\x03', column);
+      else if (word == "/u") put('\x04', column);
+      else if (word == "tab") put('\t', column);
+      else if (word == "~") put('~', column);
+      else if (word == "ff") put('\x0C', column);
       else if (word == "literal") {
         if (at != 0) bad(at, "{literal} must begin the line");
         forceLiteral = true;
       } else if (word.size() == 3 && word[0] == 'x' && HexDigit(word[1]) >= 0 && HexDigit(word[2]) >= 0) {
         uint8_t b = uint8_t(HexDigit(word[1]) * 16 + HexDigit(word[2]));
         if (b == 13) bad(at, "byte 13 cannot stand in a line: it ends the stored line");
-        else t += char(b);
+        else put(char(b), column);
       } else {
         bad(at, "unknown markup {" + word + "}");
       }
       continue;
     }
     if (cp == '\t') {
-      t += '\t';
+      put('\t', c.Column(i));
       continue;
     }
     if (cp == '~') {
       bad(i, "a \"~\" cannot stand in a text line: byte 126 is the page mark (write {~} for one)");
       continue;
     }
-    int b = Cp437FromUnicode(char32_t(cp));
-    if (b < 0) {
-      bad(i, CodePointName(cp) + " has no code page 437 form");
+    std::string bytes;
+    if (!Character(cp, c.Column(i), bytes)) {
+      ok = false;
       continue;
     }
-    if (const char* meaning = ControlMeaning(uint8_t(b))) {
-      bad(i, GlyphUtf8(uint8_t(b)) + " is byte " + std::to_string(b) + ", " + meaning +
-                 ", and cannot stand as a character in a text line");
-      continue;
+    if (bytes.size() == 1) {
+      if (const char* meaning = ControlMeaning(uint8_t(bytes[0]))) {
+        bad(i, GlyphUtf8(uint8_t(bytes[0])) + " is byte " + std::to_string(uint8_t(bytes[0])) + ", " + meaning +
+                   ", and cannot stand as a character in a text line");
+        continue;
+      }
     }
-    t += char(b);
+    for (char b : bytes) put(b, c.Column(i));
   }
   if (!ok) return;
   size_t lead = forceLiteral ? 9 : 0;  // "{literal}"
@@ -397,21 +504,91 @@ void Parser::TextLine(std::string_view body, int firstColumn) {
       Error(c.Column(lead), "a program marker is written [X switches:command]text, with a command");
       return;
     }
+    CheckMarker(t, columns);
   }
-  if (int n = DecodedLength(t); n > 255) {
-    Error(firstColumn, "line decodes to " + std::to_string(n) + " characters; at most 255");
-    return;
+  // A line that will be wrapped is held to the limit row by row, after wrapping.
+  bool wrappable = !forceLiteral && wrap_ != kWrapOff && t.compare(0, 2, "[X") != 0 && !HasDrawing(t);
+  int decoded = 0;
+  for (size_t k = 0; k < t.size() && !wrappable; ++k) {
+    decoded += t[k] == '\t' ? 8 : 1;
+    if (decoded > 255) {
+      Error(columns[k], "line decodes to " + std::to_string(DecodedLength(t)) +
+                            " characters; at most 255 (the 256th comes from this column)");
+      return;
+    }
   }
+  // Emphasis as the screen shows it: each code holds to the next one or the line's end.
+  std::vector<std::pair<int, int>> open;  // style, column where it was switched on
+  for (size_t k = 0; k < t.size(); ++k) {
+    bool on;
+    int style = EmphasisStyle(uint8_t(t[k]), on);
+    if (style < 0) continue;
+    auto it = std::find_if(open.begin(), open.end(), [&](auto& o) { return o.first == style; });
+    if (on) {
+      if (it != open.end())
+        Warn(columns[k], std::string(kStyleOn[style]) + ": " + kStyleNames[style] + " is already on (since column " +
+                             std::to_string(it->second) + ")");
+      else open.push_back({style, columns[k]});
+    } else if (it == open.end()) {
+      // The end of an emphasis the line before left on: reported there.
+      if (open.empty() && carried_ & (1 << style)) continue;
+      Warn(columns[k], open.empty() ? std::string(kStyleOff[style]) + " without " + kStyleOn[style]
+                                    : std::string(kStyleOff[style]) + " closes " + kStyleNames[style] +
+                                          ", which is not on; " + kStyleNames[open.back().first] +
+                                          " is (write " + kStyleOff[open.back().first] + ")");
+    } else {
+      if (it + 1 != open.end())
+        Warn(columns[k], std::string(kStyleOff[style]) + " closed in the wrong order: " +
+                             kStyleNames[open.back().first] + ", switched on later, is still on (write " +
+                             kStyleOff[open.back().first] + " first)");
+      open.erase(it);
+    }
+  }
+  carried_ = 0;
+  for (auto& o : open) carried_ |= 1 << o.first;
+  for (auto& o : open)
+    Warn(o.second, std::string(kStyleNames[o.first]) + " is still on at the end of the line (write " +
+                       kStyleOff[o.first] + "); it ends there");
   line.Kind = LineKind::Plain;
-  AddLine(std::move(line), forceLiteral);
+  AddLine(std::move(line), forceLiteral, std::move(columns));
+}
+
+void Parser::CheckMarker(const std::string& t, const std::vector<int>& columns) {
+  // The reader's reading of the switches: two slots of blanks then -letter,
+  // then on to the first ":".
+  size_t p = 2;
+  for (int slot = 0; slot < 2; ++slot) {
+    while (p < t.size() && t[p] == ' ') ++p;
+    if (p + 1 < t.size() && t[p] == '-' && t[p + 1] != ':') {
+      char letter = char(t[p + 1] & ~0x20);
+      if (letter != 'P' && letter != 'S')
+        Warn(columns[p], "the switch " + t.substr(p, 2) + " means nothing to the reader (-P: no pause, -S: no swap)");
+      p += 2;
+    }
+  }
+  size_t colon = t.find(':', p);
+  size_t skipped = t.find_first_not_of(' ', p);
+  if (skipped < colon)
+    Warn(columns[skipped], "\"" + t.substr(skipped, colon - skipped) + "\" before the \":\" is ignored by the reader");
+  size_t close = t.find(']', colon + 2);
+  std::string command = t.substr(colon + 1, close - colon - 1);
+  std::string name = command.substr(0, command.find(' '));
+  if (!name.empty()) out_.Programs.push_back({name, lineNo_, columns[colon + 1]});
 }
 
 void Parser::PictureLine(std::string_view body, int firstColumn) {
+  if (mode_ == PictureMode::Skip) return;
   Chars c = Decode(body, firstColumn);
   Line line;
   line.Kind = (mode_ == PictureMode::Plain || mode_ == PictureMode::PlainCells) ? LineKind::PictureNoAttr
                                                                                : LineKind::Picture;
   bool ok = true;
+  int width = 0, passedAt = 0;  // the cells so far, and the column where they passed 255
+  auto add = [&](uint8_t attr, uint8_t ch, int count, size_t i) {
+    AddRun(line.Runs, attr, ch, count);
+    if (width <= 255 && width + count > 255) passedAt = c.Column(i);
+    width += count;
+  };
   auto bad = [&](size_t i, std::string message) {
     Error(c.Column(i), std::move(message));
     ok = false;
@@ -426,14 +603,17 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
       bad(i, "a tab cannot stand in a picture line: write blanks (or \u25CB for byte 9)");
       return -1;
     }
-    int b = Cp437FromUnicode(char32_t(cp));
-    if (b < 0) bad(i, CodePointName(cp) + " has no code page 437 form");
-    return b;
+    std::string b;
+    if (!Character(cp, c.Column(i), b, true)) {
+      ok = false;
+      return -1;
+    }
+    return uint8_t(b[0]);
   };
 
   if (mode_ == PictureMode::Plain) {
     for (size_t i = 0; i < c.Cp.size(); ++i)
-      if (int b = cellChar(i); b >= 0) AddRun(line.Runs, 0, uint8_t(b), 1);
+      if (int b = cellChar(i); b >= 0) add(0, uint8_t(b), 1, i);
   } else if (mode_ == PictureMode::Ansi) {
     for (size_t i = 0; i < c.Cp.size(); ++i) {
       size_t at = i;
@@ -443,7 +623,7 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
         ++i;
       }
       if (!esc) {
-        if (int b = cellChar(i); b >= 0) AddRun(line.Runs, ansi_.Attr(), uint8_t(b), 1);
+        if (int b = cellChar(i); b >= 0) add(ansi_.Attr(), uint8_t(b), 1, i);
         continue;
       }
       if (i + 1 >= c.Cp.size() || c.Cp[i + 1] != '[') {
@@ -451,12 +631,14 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
         break;
       }
       size_t k = i + 2;
-      std::vector<int> params;
+      std::vector<std::pair<int, size_t>> params;  // value, index of its first digit
       int value = -1;
+      size_t start = k;
       while (k < c.Cp.size() && ((c.Cp[k] >= '0' && c.Cp[k] <= '9') || c.Cp[k] == ';')) {
         if (c.Cp[k] == ';') {
-          params.push_back(value < 0 ? 0 : value);
+          params.push_back({value < 0 ? 0 : value, start});
           value = -1;
+          start = k + 1;
         } else {
           value = (value < 0 ? 0 : value) * 10 + (c.Cp[k] - '0');
           if (value > 999) value = 999;
@@ -464,11 +646,12 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
         ++k;
       }
       if (k >= c.Cp.size() || c.Cp[k] != 'm') {
-        bad(at, "only colour sequences ESC[…m are understood");
+        bad(k < c.Cp.size() ? k : at, "only colour sequences ESC[…m are understood (codes " +
+                                          std::string(kAnsiCodes) + ")");
         break;
       }
-      params.push_back(value < 0 ? 0 : value);
-      for (int p : params) {
+      params.push_back({value < 0 ? 0 : value, start});
+      for (auto [p, where] : params) {
         if (p == 0) ansi_ = AnsiState();
         else if (p == 1) ansi_.Bold = true;
         else if (p == 5) ansi_.Blink = true;
@@ -480,13 +663,19 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
         else if (p >= 100 && p <= 107) ansi_.Bg = kAnsiToPc[p - 100], ansi_.BgHigh = true;
         else if (p == 39) ansi_.Fg = 7, ansi_.FgHigh = false;
         else if (p == 49) ansi_.Bg = 0, ansi_.BgHigh = false;
-        else bad(at, "colour code " + std::to_string(p) + " is not understood");
+        else {
+          bad(where, "colour code " + std::to_string(p) + " is not understood; the codes are " + kAnsiCodes);
+          break;  // what follows a code such as 38 is its argument, not a code
+        }
       }
       i = k;
     }
   } else {
     // Cell notation: runs [AA:]C[*N] separated by blanks.
     bool withAttr = mode_ == PictureMode::Cells;
+    const std::string form = withAttr ? "a cell is AA:C or AA:C*N (AA two hexadecimal digits, C a character or "
+                                        "#HH, N from 1 to 255)"
+                                      : "a cell is C or C*N (C a character or #HH, N from 1 to 255)";
     size_t i = 0;
     while (i < c.Cp.size()) {
       if (c.Cp[i] == ' ' || c.Cp[i] == '\t') {
@@ -495,19 +684,33 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
       }
       size_t start = i, end = i;
       while (end < c.Cp.size() && c.Cp[end] != ' ' && c.Cp[end] != '\t') ++end;
-      const char* form = withAttr ? "a cell is AA:C or AA:C*N (AA hexadecimal, C a character or #HH)"
-                                  : "a cell is C or C*N (C a character or #HH)";
+      auto text = [&](size_t from, size_t to) {
+        std::string out;
+        for (size_t k = from; k < to; ++k) AppendUtf8(out, char32_t(c.Cp[k] < 0 ? 0xFFFD : c.Cp[k]));
+        return out;
+      };
       size_t k = start;
       int attr = 0;
       if (withAttr) {
-        if (end - k < 4 || HexDigit(c.Cp[k]) < 0 || HexDigit(c.Cp[k + 1]) < 0 || c.Cp[k + 2] != ':') {
-          bad(start, form);
+        size_t colon = k;
+        while (colon < end && c.Cp[colon] != ':') ++colon;
+        if (colon == end) {
+          bad(start, "\"" + text(start, end) + "\" has no attribute: " + form);
+          break;
+        }
+        if (colon - k != 2 || HexDigit(c.Cp[k]) < 0 || HexDigit(c.Cp[k + 1]) < 0) {
+          bad(start, "the attribute \"" + text(k, colon) + "\" is not two hexadecimal digits: " + form);
           break;
         }
         attr = HexDigit(c.Cp[k]) * 16 + HexDigit(c.Cp[k + 1]);
-        k += 3;
+        k = colon + 1;
+        if (k == end) {
+          bad(start, "the cell \"" + text(start, end) + "\" has no character: " + form);
+          break;
+        }
       }
       int ch;
+      size_t charStart = k;
       if (c.Cp[k] == '#') {
         if (k + 2 >= end || HexDigit(c.Cp[k + 1]) < 0 || HexDigit(c.Cp[k + 2]) < 0) {
           bad(k, "# must be followed by two hexadecimal digits (a \"#\" is #23)");
@@ -522,8 +725,10 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
       }
       int count = 1;
       if (k < end) {
-        if (c.Cp[k] != '*' || k + 1 >= end) {
-          bad(start, form);
+        if (c.Cp[k] != '*') {
+          size_t star = k;
+          while (star < end && c.Cp[star] != '*') ++star;
+          bad(charStart, "the character part \"" + text(charStart, star) + "\" is more than one character: " + form);
           break;
         }
         count = 0;
@@ -535,20 +740,87 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
           count = count * 10 + (c.Cp[d] - '0');
         }
         if (count < 1 || count > 255) {
-          bad(k, "a cell count must be 1 to 255");
+          bad(k, "the count \"" + text(k, end) + "\" is not a number from 1 to 255: " + form);
           break;
         }
       }
-      AddRun(line.Runs, uint8_t(attr), uint8_t(ch), count);
+      add(uint8_t(attr), uint8_t(ch), count, start);
       i = end;
     }
   }
   if (!ok) return;
   if (int n = DecodedLength(line.Runs); n > 255) {
-    Error(firstColumn, "picture line of " + std::to_string(n) + " characters; at most 255");
+    Error(passedAt, "picture line of " + std::to_string(n) +
+                        " characters; at most 255 (the 256th comes from this column)");
     return;
   }
   AddLine(std::move(line), false);
+}
+
+void Parser::WrapLines() {
+  const int screen = 80 - issue_.Margin;
+  std::vector<Line> lines;
+  std::vector<int> newIndex(issue_.Lines.size() + 1);
+  lines.reserve(issue_.Lines.size());
+  for (size_t n = 0; n < issue_.Lines.size(); ++n) {
+    Line& line = issue_.Lines[n];
+    const LineExtra& extra = extra_[n];
+    newIndex[n] = int(lines.size());
+    bool text = line.Kind == LineKind::Plain || line.Kind == LineKind::Literal;
+    lineNo_ = line.SourceLine;
+    // The limit of a stored line, held to each row of a wrapped one.
+    auto tooLong = [&](const WrappedRow& row) {
+      int n = DecodedLength(row.Text);
+      if (n <= 255) return false;
+      int decoded = 0;
+      size_t k = row.From;
+      while (k + 1 < line.Text.size() && (decoded += line.Text[k] == '\t' ? 8 : 1) <= 255) ++k;
+      Error(k < extra.Columns.size() ? extra.Columns[k] : 1,
+            std::string(row.From || row.Text.size() != line.Text.size() ? "a row of this line" : "line") +
+                " decodes to " + std::to_string(n) + " characters; at most 255 (the 256th comes from this column)");
+      return true;
+    };
+    if (!text || extra.ForceLiteral || line.Text.compare(0, 2, "[X") == 0 || HasDrawing(line.Text) ||
+        ScreenWidth(line.Text) <= screen) {
+      if (text) tooLong({line.Text, 0});
+      lines.push_back(std::move(line));
+      continue;
+    }
+    int width = extra.Wrap == kWrapScreen ? screen : extra.Wrap;
+    std::vector<WrappedRow> rows =
+        extra.Wrap == kWrapOff ? std::vector<WrappedRow>{{line.Text, 0}} : WrapLine(line.Text, width);
+    if (rows.size() > 1) ++out_.WrappedLines;
+    for (WrappedRow& row : rows) {
+      if (tooLong(row)) continue;
+      int w = ScreenWidth(row.Text);
+      if (w > screen) {
+        ++out_.CutLines;
+        // The column where the row passes the screen's edge.
+        int used = 0;
+        size_t k = row.From;
+        if (k == 0 && line.Text.compare(0, 3, "-C-") == 0) k = 3;
+        for (; k < line.Text.size(); ++k) {
+          uint8_t b = uint8_t(line.Text[k]);
+          used += b == 9 ? 8 : (b == 3 || b == 4 || b == 5 || b == 6 || b == 16 || b == 17 || b == 126) ? 0 : 1;
+          if (used > screen) break;
+        }
+        int column = k < extra.Columns.size() ? extra.Columns[k] : 1;
+        Warn(column, "the line is " + std::to_string(w) + " columns wide; the screen shows " +
+                         std::to_string(screen) + " beside the margin and cuts it here" +
+                         (extra.Wrap == kWrapOff ? " (@wrap off)" : " (no blank to wrap it at)"));
+      }
+      Line piece;
+      piece.Text = std::move(row.Text);
+      bool high = false;
+      for (char ch : piece.Text) high |= uint8_t(ch) >= 127 && uint8_t(ch) <= 254;
+      piece.Kind = line.Kind == LineKind::Literal && !high && piece.Text[0] != 1 ? LineKind::Plain : line.Kind;
+      piece.SourceLine = line.SourceLine;
+      lines.push_back(std::move(piece));
+    }
+  }
+  newIndex[issue_.Lines.size()] = int(lines.size());
+  for (Section& section : issue_.Sections) section.FirstLine = newIndex[size_t(section.FirstLine - 1)] + 1;
+  issue_.Lines = std::move(lines);
 }
 
 ParseResult Parser::Parse(std::string_view source) {
@@ -584,16 +856,12 @@ ParseResult Parser::Parse(std::string_view source) {
     lineNo_ = 0;
     Error(0, "the issue has no lines");
   }
-  if (issue_.Lines.size() > size_t(document::kMaxLines)) {
-    lineNo_ = issue_.Lines[document::kMaxLines].SourceLine;
-    Error(1, "more than 16,800 lines");
-  }
   // Which lines are literal depends on @phrases, which may come anywhere.
   for (size_t n = 0; n < issue_.Lines.size(); ++n) {
     Line& line = issue_.Lines[n];
     if (line.Kind != LineKind::Plain) continue;
     if (!issue_.PhraseCoding) {
-      if (forceLiteral_[n]) {
+      if (extra_[n].ForceLiteral) {
         lineNo_ = line.SourceLine;
         Error(1, "{literal} needs phrase coding (@phrases on)");
       }
@@ -602,8 +870,26 @@ ParseResult Parser::Parse(std::string_view source) {
     bool high = false;
     for (char ch : line.Text) high |= uint8_t(ch) >= 127 && uint8_t(ch) <= 254;
     // A first byte 1 would be taken for the literal marker: behind a marker it is a character.
-    if (forceLiteral_[n] || high || (!line.Text.empty() && line.Text[0] == 1)) line.Kind = LineKind::Literal;
+    if (extra_[n].ForceLiteral || high || (!line.Text.empty() && line.Text[0] == 1)) line.Kind = LineKind::Literal;
   }
+  for (auto& [cp, use] : standIns_) {
+    std::string name = CodePointName(int32_t(cp));
+    if (cp >= 0xA0 && cp != 0xAD && !(cp >= 0x2000 && cp <= 0x200B) && cp != 0x202F && cp != 0x2060 && cp != 0xFEFF)
+      AppendUtf8(name += " ", cp);
+    const char* standIn = StandIn(cp);
+    std::string as = !*standIn ? std::string("nothing") : Quoted(standIn);
+    out_.Warnings.push_back({use.Line, use.Column,
+                             name + " has no code page 437 form; written as " + as +
+                                 (use.Count == 1 ? " (once)" : " (" + std::to_string(use.Count) + " times)")});
+  }
+  if (out_.Errors.empty()) WrapLines();
+  if (issue_.Lines.size() > size_t(document::kMaxLines)) {
+    lineNo_ = issue_.Lines[document::kMaxLines].SourceLine;
+    Error(1, "more than 16,800 lines");
+  }
+  std::stable_sort(out_.Warnings.begin(), out_.Warnings.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+  });
   if (unlisted_)
     out_.Errors.push_back({0, 0, "and " + std::to_string(unlisted_) + " more faults, not listed"});
   return std::move(out_);
@@ -611,6 +897,6 @@ ParseResult Parser::Parse(std::string_view source) {
 
 }  // namespace
 
-ParseResult ParseSource(std::string_view source) { return Parser().Parse(source); }
+ParseResult ParseSource(std::string_view source, const ParseOptions& options) { return Parser(options).Parse(source); }
 
 }  // namespace mkissue

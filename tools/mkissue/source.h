@@ -1,6 +1,7 @@
 // The source format: UTF-8 text with @-directives, read into an Issue.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,11 +9,25 @@
 
 namespace mkissue {
 
-struct ParseResult {
-  Issue Result;
-  std::vector<Diagnostic> Errors;  // empty when the source is good
+struct ParseOptions {
+  bool Strict = false;  // a character's stand-in is an error, not a warning
 };
 
-ParseResult ParseSource(std::string_view source);
+// A program a marker line names, as the reader will look for it.
+struct MarkerProgram {
+  std::string Name;
+  int Line = 0, Column = 0;
+};
+
+struct ParseResult {
+  Issue Result;
+  std::vector<Diagnostic> Errors;    // empty when the source is good
+  std::vector<Diagnostic> Warnings;  // in source order
+  std::vector<MarkerProgram> Programs;
+  int WrappedLines = 0;  // source lines broken into rows
+  int CutLines = 0;      // lines wider than the screen, left whole
+};
+
+ParseResult ParseSource(std::string_view source, const ParseOptions& options = {});
 
 }  // namespace mkissue

@@ -77,6 +77,24 @@ std::string Cp437ToDisplay(std::string_view text) {
   return out;
 }
 
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  char buf[8];
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t b = uint8_t(text[i]);
+    if (b < 32 || b == 127) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+    } else if (b == 0xC2 && i + 1 < text.size() && uint8_t(text[i + 1]) >= 0x80 && uint8_t(text[i + 1]) <= 0x9F) {
+      std::snprintf(buf, sizeof buf, "\\u%04X", uint8_t(text[++i]));
+      out += buf;
+    } else {
+      out += char(b);
+    }
+  }
+  return out;
+}
+
 const char* KindName(LineKind kind) {
   switch (kind) {
     case LineKind::Plain: return "plain";

@@ -27,4 +27,8 @@ std::string HexMarkup(uint8_t b);
 // "{" as "{{", the other bytes as their glyphs.
 std::string Cp437ToDisplay(std::string_view text);
 
+// UTF-8 text with its control characters (C0, DEL and C1) as \xHH or
+// \u00HH, so that printing it cannot drive a terminal.
+std::string EscapeControls(std::string_view text);
+
 }  // namespace mkissue

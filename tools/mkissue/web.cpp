@@ -1,4 +1,4 @@
-// mkissue web INPUT -o DIR: a folder that any static web server serves, and
+// mkissue web INPUT -o DIR (a source, an image or a reader program): a folder that any static web server serves, and
 // that also opens from the disk: index.html (the page, titled with the
 // issue's title, with the issue's text as plain HTML for search engines and
 // screen readers), reader.js (the reader with its WebAssembly inside) and
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "cli.h"
 #include "document/image.h"
 #include "imagefile.h"
+#include "program.h"
 #include "platform/cp437.h"
 #include "readercheck.h"
 
@@ -169,9 +171,14 @@ int RunWeb(int argc, char** argv) {
   std::vector<uint8_t> image;
   if (!data.empty() && uint8_t(data[0]) == 2) {
     image.assign(data.begin(), data.end());
-  } else if (std::string_view(data).starts_with("\x7F" "ELF")) {
-    Fail(input + ": a program, not a source or an image");
-    return 1;
+  } else if (IsProgram(std::vector<uint8_t>(data.begin(), data.end()))) {
+    std::vector<uint8_t> program(data.begin(), data.end());
+    std::optional<FilePlace> place = FindIssue(program);
+    if (!place) {
+      Fail(input + ": a program without an issue");
+      return 1;
+    }
+    image.assign(program.begin() + long(place->Offset), program.begin() + long(place->Offset + place->Size));
   } else {
     std::vector<std::string> messages;
     if (!CompileSource(input, data, image, messages)) {

@@ -1,12 +1,58 @@
 #include "platform/terminal/settings.h"
 
-namespace platform::terminal {
+#include <sys/stat.h>
 
-Adapter AdapterSetting(std::string_view value) {
-  if (value == "ega") return Adapter::Ega;
-  if (value == "cga") return Adapter::Cga;
-  if (value == "mono") return Adapter::Mono;
-  return Adapter::Vga;
+namespace platform::terminal {
+namespace {
+
+std::string Lower(std::string_view value) {
+  std::string out(value);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+bool RowsUnderstood(std::string_view value) {
+  std::string v = Lower(value);
+  return v == "fit" || v == "25" || v == "43" || v == "50";
+}
+
+bool KilobytesUnderstood(std::string_view value) {
+  for (char c : value)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool SwitchUnderstood(std::string_view value) { return value == "0" || value == "1"; }
+
+bool FolderUnderstood(std::string_view value) {
+  struct stat st;
+  return stat(std::string(value).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct Check {
+  const char* Name;
+  bool (*Understood)(std::string_view value);
+  const char* Takes;
+};
+
+const Check kChecks[] = {
+    {"READER_ADAPTER", [](std::string_view v) { return AdapterSetting(v).has_value(); }, "vga, ega, cga or mono"},
+    {"READER_ROWS", RowsUnderstood, "fit, 25, 43 or 50"},
+    {"READER_EMS", KilobytesUnderstood, "a number of KB, 0 for no expanded memory"},
+    {"READER_MOUSE", SwitchUnderstood, "0 or 1"},
+    {"READER_DRIVE_C", FolderUnderstood, "a folder"},
+};
+
+}  // namespace
+
+std::optional<Adapter> AdapterSetting(std::string_view value) {
+  std::string v = Lower(value);
+  if (v.empty() || v == "vga") return Adapter::Vga;
+  if (v == "ega") return Adapter::Ega;
+  if (v == "cga") return Adapter::Cga;
+  if (v == "mono") return Adapter::Mono;
+  return std::nullopt;
 }
 
 int ChooseRows(std::string_view setting, int terminalRows, Adapter adapter) {
@@ -19,6 +65,15 @@ int ChooseRows(std::string_view setting, int terminalRows, Adapter adapter) {
   if (adapter == Adapter::Mono || adapter == Adapter::Cga) return 25;
   if (adapter == Adapter::Ega && rows == 50) return 43;
   return rows;
+}
+
+std::string SettingsProblem(std::string_view (*lookup)(const char* name)) {
+  for (const Check& c : kChecks) {
+    std::string_view value = lookup(c.Name);
+    if (value.empty() || c.Understood(value)) continue;
+    return std::string(c.Name) + "=" + std::string(value) + " is not understood: it takes " + c.Takes;
+  }
+  return {};
 }
 
 }  // namespace platform::terminal

@@ -1,17 +1,13 @@
-// The production display: screen memory shown on the user's terminal through
-// ncursesw, keys read as raw bytes and decoded into the PC's codes.
-#include <curses.h>
-#include <langinfo.h>
+// The production display: screen memory shown on the user's terminal, each
+// update one write of terminfo strings made from the diff of shown cells;
+// keys read as raw bytes and decoded into the PC's codes.
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,38 +17,24 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/screendiff.h"
-#include "platform/terminal/colours.h"
-#include "platform/cp437.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/keys.h"
+#include "platform/terminal/screenwriter.h"
 #include "platform/terminal/settings.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/terminfo.h"
 
 namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using terminal::CellLook;
+using terminal::Capabilities;
 using terminal::KeyDecoder;
 using terminal::PcKey;
-
-// Collects terminfo strings with their padding done.
-std::string* Collecting = nullptr;
-int CollectChar(int c) {
-  Collecting->push_back(char(c));
-  return c;
-}
-std::string Terminfo(const char* capability) {
-  std::string out;
-  if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return out;
-  Collecting = &out;
-  tputs(capability, 1, CollectChar);
-  Collecting = nullptr;
-  return out;
-}
 
 int ScreenSize(int& width) {
   struct winsize ws {};
@@ -67,26 +49,18 @@ int ScreenSize(int& width) {
 constexpr uint8_t kNoticeAttr = 0x4F;      // white on red
 constexpr uint8_t kMonoNoticeAttr = 0x70;  // reversed
 
+void Send(const std::string& bytes) { terminal::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
 class TerminalDisplay final : public Display {
  public:
-  TerminalDisplay(SCREEN* screen) : screen_(screen) {
-    if (has_colors()) {
-      start_color();
-      // Pair 0 is the terminal's own colours (so that ncurses never takes
-      // them for black); black on black needs a pair beyond the others,
-      // and falls back to pair 0 without one.
-      use_default_colors();
-      if (COLORS >= 16 && COLOR_PAIRS >= 256)
-        colours_ = 16;
-      else if (COLORS >= 8 && COLOR_PAIRS >= 64)
-        colours_ = 8;
-      blackPair_ = COLOR_PAIRS > colours_ * colours_ ? colours_ * colours_ : 0;
-      if (blackPair_) init_extended_pair(blackPair_, COLOR_BLACK, COLOR_BLACK);
-    }
-    idlok(stdscr, TRUE);  // lets ncurses scroll the terminal when rows moved
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, TRUE);
-    tcgetattr(STDIN_FILENO, &progModes_);
+  TerminalDisplay(const Capabilities& caps, const struct termios& progModes)
+      : caps_(caps), writer_(caps_), progModes_(progModes) {
+    MeasureTerminal();
+    // What gives the terminal back at any end, a signal's included: plain
+    // rendition, the cursor, and the shell's screen (or, without an
+    // alternate screen, a cleared one).
+    restore_ = caps_.ExitAttributes + caps_.OriginalColours + caps_.CursorNormal +
+               (caps_.Alternate() ? caps_.ExitAlternate : caps_.Clear);
   }
 
   void Present(const VideoView& view) override {
@@ -103,7 +77,8 @@ class TerminalDisplay final : public Display {
     for (;;) {
       if (terminal::TakeResize()) {
         HandleResize();
-        Draw(CurrentView());
+        const VideoView view = CurrentView();
+        if (view.TextMode) Draw(view);
       }
       auto now = Clock::now();
       int wait = timeoutMs < 0 ? -1 : int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
@@ -145,24 +120,25 @@ class TerminalDisplay final : public Display {
   }
 
   void Bell() override {
-    if (!ended_ && !terminal::ChildRuns()) beep();
+    if (!ended_ && !terminal::ChildRuns()) Send(caps_.Bell);
   }
 
   int TerminalRows() override {
     int width;
     int rows = ScreenSize(width);
-    return rows > 0 ? rows : LINES;
+    return rows > 0 ? rows : rows_;
   }
 
   void Suspend() override {
     if (ended_ || terminal::ChildRuns()) return;
-    Present(CurrentView());  // the screen as the child finds it
-    // Cursor shown, attributes plain, cooked mode: what a program expects.
-    // The alternate screen stays, so the child writes below what we showed.
-    curs_set(1);
-    cursorShown_ = 1;
-    std::string out = Terminfo(exit_attribute_mode) + Terminfo(orig_pair);
-    terminal::WriteAll(STDOUT_FILENO, out.data(), out.size());
+    const VideoView view = CurrentView();
+    Present(view);  // the screen as the child finds it
+    // Cursor shown where the program left it, rendition plain, cooked
+    // mode: what a program expects.  The alternate screen stays, so the
+    // child writes over what we showed.
+    std::string out;
+    writer_.Plain(view.TextMode ? view.CursorRow : -1, view.CursorColumn, out);
+    Send(out);
     terminal::SetChildRuns(true);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal::ShellModes());
   }
@@ -173,78 +149,62 @@ class TerminalDisplay final : public Display {
     terminal::SetChildRuns(false);
     tcflush(STDIN_FILENO, TCIFLUSH);
     decoder_ = KeyDecoder();
-    // The child moved the cursor and changed attributes behind ncurses'
-    // back: put both into a state that ncurses knows of again.
-    if (cursor_address) {
-      std::string home = Terminfo(tiparm(cursor_address, 0, 0));
-      terminal::WriteAll(STDOUT_FILENO, home.data(), home.size());
-      mvcur(0, 0, 0, 0);
-    }
-    std::string plain = Terminfo(exit_attribute_mode) + Terminfo(orig_pair);
-    terminal::WriteAll(STDOUT_FILENO, plain.data(), plain.size());
-    cursorShown_ = -1;
+    // The child moved the cursor and changed the rendition; its words stay
+    // on the screen until the program draws a screen of its own.
+    writer_.Forget();
     shown_.ChildWrote();
   }
 
   void Shutdown() override {
     if (ended_) return;
     bool childRuns = terminal::ChildRuns();
-    closing_ = true;
-    // What the program wrote after the screen last went out are its last
-    // words; the final update below makes them part of what was sent.
-    std::vector<uint8_t> sentBefore;
-    const VideoView atEnd = CurrentView();
-    if (!childRuns && shown_.Valid() && atEnd.Rows == shown_.Rows())
-      sentBefore.assign(shown_.Cells(), shown_.Cells() + kScreenBytes);
-    // The last screen (cleared, or with a parting message) is what stays on
-    // a terminal without an alternate screen.
-    if (!childRuns) Present(atEnd);
     ended_ = true;
-    terminal::SetChildRuns(false);
     const VideoView view = CurrentView();
-    const bool alternate = exit_ca_mode != nullptr && exit_ca_mode != reinterpret_cast<const char*>(-1) &&
-                           *exit_ca_mode != '\0';
-    std::string cursorBack;
-    if (!alternate && cursor_address && view.TextMode)
-      cursorBack = Terminfo(tiparm(cursor_address, view.CursorRow, view.CursorColumn));
-    if (childRuns) {
-      terminal::WriteRestoreSequence();
+    std::string out;
+    if (!childRuns && !entered_ && !caps_.Alternate() && view.TextMode) {
+      // Nothing of the program's went out yet (a message before its first
+      // screen): on the normal screen what it wrote stays where it wrote it.
+      Draw(view);
+      writer_.Plain(view.CursorRow, view.CursorColumn, out);
     } else {
-      curs_set(1);
-      endwin();
+      if (childRuns) {
+        out = restore_;
+      } else if (entered_) {
+        writer_.Plain(-1, 0, out);
+        out += caps_.Alternate() ? caps_.ExitAlternate : caps_.Clear;
+      }
+      // What the program wrote after its screen last went out are its last
+      // words (a message, the ^C of Ctrl+Break): they must stay readable
+      // once its screen is gone.
+      if (view.TextMode && view.Cells != nullptr) out += LastWords(view, childRuns);
     }
+    terminal::SetChildRuns(false);
     terminal::SetTerminalActive(false);
+    // The shell's modes first, so that the line ends of the last words are
+    // its own.
     tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal::ShellModes());
-    delscreen(screen_);
+    Send(out);
     terminal::GiveBackSignals();
-    if (alternate || childRuns)
-      PrintLastWords(view, sentBefore.empty() ? nullptr : sentBefore.data());
-    else
-      // The screen stays as shown; the shell goes on where the program's
-      // cursor was (endwin leaves it on the last row).
-      terminal::WriteAll(STDOUT_FILENO, cursorBack.data(), cursorBack.size());
   }
 
  private:
-  // What the program wrote as it ended (a message, the ^C of Ctrl+Break)
-  // must stay readable once the alternate screen is gone: the text of the
-  // cells written after the last update (all of them if none went out in
-  // this mode), row by row up to the cursor, blank rows left out, so that no
-  // leftovers of the viewer come with it.  A normal end clears the screen
-  // with the cursor at the top left and leaves nothing.
-  static void PrintLastWords(const VideoView& view, const uint8_t* shown) {
-    if (!view.TextMode || view.Cells == nullptr) return;
+  // The text of the cells written since the last update, row by row up to
+  // the cursor, blank rows left out, so that no leftovers of the screen come
+  // with it.  Rows that moved since (the line end after a message on the
+  // last row scrolls the screen) count as what they were.  An ordinary end
+  // clears the screen and leaves nothing.
+  std::string LastWords(const VideoView& view, bool childRuns) {
+    // After a child, or before anything went out, all of the screen counts.
+    if (childRuns || !entered_) shown_.Forget();
+    shown_.Compare(view, CurrentAdapter() == Adapter::Mono);
+    shown_.ApplyScroll(shown_.FindScroll(view, 2));
     std::string out;
     for (int r = 0; r <= view.CursorRow && r < view.Rows; ++r) {
+      int first, last;
+      if (!shown_.ChangedSpan(view, r, first, last)) continue;
       int end = r < view.CursorRow ? kScreenColumns : view.CursorColumn;
-      if (end > kScreenColumns) end = kScreenColumns;
+      if (last > end) last = end;
       const uint8_t* row = view.Cells + r * kScreenColumns * 2;
-      int first = 0, last = end;
-      if (shown != nullptr) {
-        const uint8_t* old = shown + r * kScreenColumns * 2;
-        while (first < end && std::memcmp(row + 2 * first, old + 2 * first, 2) == 0) ++first;
-        while (last > first && std::memcmp(row + 2 * (last - 1), old + 2 * (last - 1), 2) == 0) --last;
-      }
       std::string line;
       size_t kept = 0;
       for (int c = first; c < last; ++c) {
@@ -256,56 +216,35 @@ class TerminalDisplay final : public Display {
       line.resize(kept);
       if (!line.empty()) out += line + "\n";
     }
-    terminal::WriteAll(STDOUT_FILENO, out.data(), out.size());
+    return out;
+  }
+
+  void MeasureTerminal() {
+    int width;
+    int rows = ScreenSize(width);
+    rows_ = rows > 0 ? rows : caps_.Lines > 0 ? caps_.Lines : 24;
+    columns_ = rows > 0 ? width : caps_.Columns > 0 ? caps_.Columns : 80;
   }
 
   void HandleResize() {
-    int width;
-    int rows = ScreenSize(width);
-    if (rows > 0) resizeterm(rows, width);
-    werase(stdscr);
-    clearok(curscr, TRUE);
+    MeasureTerminal();
     shown_.Forget();
-  }
-
-  int PairOf(const CellLook& look) {
-    if (colours_ == 0) return 0;
-    int pair = look.Fg + look.Bg * colours_;
-    if (pair == 0) return blackPair_;
-    if (!pairMade_[pair]) {
-      init_extended_pair(pair, look.Fg, look.Bg);
-      pairMade_[pair] = true;
-    }
-    return pair;
-  }
-
-  void PutCell(int row, int column, uint8_t ch, uint8_t attr, bool blink, bool mono) {
-    CellLook look = terminal::LookOf(attr, blink, colours_, mono);
-    attr_t a = A_NORMAL;
-    if (look.Bold) a |= A_BOLD;
-    if (look.Blink) a |= A_BLINK;
-    if (look.Underline) a |= A_UNDERLINE;
-    if (look.Reverse) a |= A_REVERSE;
-    wchar_t text[2] = {wchar_t(terminal::ScreenGlyph(ch)), 0};
-    cchar_t cell;
-    setcchar(&cell, text, a, short(PairOf(look)), nullptr);
-    mvwadd_wch(stdscr, row, column, &cell);
   }
 
   // What goes to the terminal: screen memory, and on a terminal smaller
   // than the screen the part that fits with what it needs on its last row.
-  VideoView Frame(const VideoView& view, bool small) {
+  VideoView Frame(const VideoView& view, bool small, bool mono) {
     VideoView frame = view;
     std::memcpy(frame_, view.Cells, size_t(view.Rows) * kScreenColumns * 2);
     frame.Cells = frame_;
-    if (small && !closing_ && LINES >= 1 && LINES <= view.Rows) {
+    if (small && rows_ >= 1 && rows_ <= view.Rows) {
       char text[80];
       snprintf(text, sizeof text, " Terminal too small: needs %d x %d ", kScreenColumns, view.Rows);
       int length = int(std::strlen(text));
-      uint8_t* row = frame_ + (LINES - 1) * kScreenColumns * 2;
+      uint8_t* row = frame_ + (rows_ - 1) * kScreenColumns * 2;
       for (int c = 0; c < kScreenColumns; ++c) {
         row[2 * c] = uint8_t(c < length ? text[c] : ' ');
-        row[2 * c + 1] = noticeAttr_;
+        row[2 * c + 1] = mono ? kMonoNoticeAttr : kNoticeAttr;
       }
     }
     return frame;
@@ -313,53 +252,33 @@ class TerminalDisplay final : public Display {
 
   void Draw(const VideoView& screen) {
     bool mono = CurrentAdapter() == Adapter::Mono;
-    noticeAttr_ = mono ? kMonoNoticeAttr : kNoticeAttr;
-    bool small = screen.Rows > LINES || kScreenColumns > COLS;
-    const VideoView view = Frame(screen, small);
-    ShownScreen::Update update = shown_.Compare(view, mono);
-    if (update.Clear) {
-      werase(stdscr);
-      clearok(curscr, TRUE);
-    }
-    int rows = view.Rows < LINES ? view.Rows : LINES;
-    int width = kScreenColumns < COLS ? kScreenColumns : COLS;
-    if (update.Changed) {
-      for (int r = 0; r < rows; ++r) {
-        int first, last;
-        if (!shown_.ChangedSpan(view, r, first, last)) continue;
-        const uint8_t* row = view.Cells + r * kScreenColumns * 2;
-        for (int c = first; c < last && c < width; ++c) PutCell(r, c, row[2 * c], row[2 * c + 1], view.Blink, mono);
-      }
-      shown_.Record(view, mono);
-    }
-    int rowAt = view.CursorRow, columnAt = view.CursorColumn;
-    bool show = view.CursorVisible && rowAt >= 0 && rowAt < rows && columnAt >= 0 && columnAt < width &&
-                !(small && rowAt == LINES - 1);
-    if (!show && cursorShown_ != 0) {
-      curs_set(0);
-      cursorShown_ = 0;
-    }
-    leaveok(stdscr, show ? FALSE : TRUE);
-    if (show) wmove(stdscr, rowAt, columnAt);
-    wnoutrefresh(stdscr);
-    doupdate();
-    if (show && cursorShown_ != 1) {
-      curs_set(1);
-      cursorShown_ = 1;
+    bool small = screen.Rows > rows_ || kScreenColumns > columns_;
+    const VideoView frame = Frame(screen, small, mono);
+    int visibleRows = frame.Rows < rows_ ? frame.Rows : rows_;
+    int width = kScreenColumns < columns_ ? kScreenColumns : columns_;
+    int rowAt = frame.CursorRow, columnAt = frame.CursorColumn;
+    bool show = frame.CursorVisible && rowAt >= 0 && rowAt < visibleRows && columnAt >= 0 && columnAt < width &&
+                !(small && rowAt == rows_ - 1);
+    out_.clear();
+    if (!entered_ && caps_.Alternate()) out_ += caps_.EnterAlternate;
+    writer_.Update(shown_, frame, mono, rows_, columns_, show ? rowAt : -1, columnAt, out_);
+    Send(out_);
+    if (!entered_) {
+      entered_ = true;
+      terminal::SetRestoreSequence(restore_.data(), restore_.size());
     }
   }
 
-  SCREEN* screen_;
-  struct termios progModes_ {};
-  int colours_ = 0;
-  int blackPair_ = 0;
-  bool pairMade_[256] = {};
+  Capabilities caps_;
+  terminal::ScreenWriter writer_;
+  struct termios progModes_;
+  std::string restore_;
+  std::string out_;
   ShownScreen shown_;
   uint8_t frame_[kScreenBytes] = {};
-  uint8_t noticeAttr_ = kNoticeAttr;
-  int cursorShown_ = -1;
+  int rows_ = 24, columns_ = 80;
+  bool entered_ = false;  // the program's screen went out
   bool ended_ = false;
-  bool closing_ = false;  // the last screen goes out without the size notice
   KeyDecoder decoder_;
   Clock::time_point escSince_{};
 };
@@ -386,6 +305,17 @@ std::string_view ProgramName() {
   std::exit(1);
 }
 
+// Raw keys, no echo, no translation of line ends either way: every byte
+// typed reaches the key decoder, every byte written reaches the screen.
+struct termios ProgramModes(struct termios modes) {
+  modes.c_lflag &= tcflag_t(~(ICANON | ISIG | IEXTEN | ECHO | ECHONL));
+  modes.c_iflag &= tcflag_t(~(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR));
+  modes.c_oflag &= tcflag_t(~ONLCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
 }  // namespace
 
 void StartTerminalVideo() {
@@ -395,39 +325,24 @@ void StartTerminalVideo() {
   if (tcgetattr(STDIN_FILENO, &shellModes) != 0) StartFailed("cannot read the terminal's settings");
   terminal::SetShellModes(shellModes);
 
-  // Glyphs go out as UTF-8 whatever the locale says.
-  setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
-
+  // Settings are checked before the terminal is touched.
+  std::string problem = terminal::SettingsProblem(Setting);
+  if (!problem.empty()) StartFailed(problem.c_str());
   int width;
   int terminalRows = ScreenSize(width);
-  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER"));
+  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
   int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
 
+  Capabilities caps;
+  if (!terminal::LoadCapabilities(nullptr, caps)) StartFailed("unknown terminal type (check TERM)");
+  // A terminal that cannot place the cursor would show nothing usable.
+  if (caps.CursorAddress.empty()) StartFailed("the terminal cannot place the cursor (check TERM)");
+
   terminal::SaveSignalActions();
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) StartFailed("unknown terminal type (check TERM)");
-  set_term(screen);
-  if (cursor_address == nullptr) {
-    // A terminal that cannot place the cursor would show nothing usable.
-    endwin();
-    delscreen(screen);
-    StartFailed("the terminal cannot place the cursor (check TERM)");
-  }
-  raw();
-  noecho();
-  nonl();
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-
-  std::string restore = Terminfo(exit_attribute_mode) + Terminfo(orig_pair) + Terminfo(cursor_normal) +
-                        Terminfo(exit_ca_mode);
-  terminal::SetRestoreSequence(restore.data(), restore.size());
-
-  auto display = std::make_unique<TerminalDisplay>(screen);
+  struct termios progModes = ProgramModes(shellModes);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &progModes);
+  auto display = std::make_unique<TerminalDisplay>(caps, progModes);
   terminal::SetTerminalActive(true);
-  // ncurses' own handlers make way for ours; job control stays as it was.
   terminal::TakeOverSignals();
   SetShutdownHook(ShutdownTerminal);
   static bool atExitSet = false;

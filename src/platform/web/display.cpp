@@ -52,6 +52,9 @@ EM_JS(void, WebBeep, (), { Module.readerBeep(); });
 
 EM_JS(void, WebEnded, (), { Module.readerEnded(); });
 
+// A setting in the address that the reader does not take: said on the page.
+EM_JS(void, WebStartFailed, (const char* why), { Module.readerEnded(UTF8ToString(why)); });
+
 namespace platform {
 namespace {
 
@@ -496,7 +499,12 @@ void YieldToPage() {
 void StartTerminalVideo() {
   // The same settings as in a terminal; a page has no height of its own to
   // choose the rows by, so 25 unless asked.
-  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER"));
+  std::string problem = terminal::SettingsProblem(Setting);
+  if (!problem.empty()) {
+    WebStartFailed(problem.c_str());
+    TerminateNow(1);
+  }
+  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
   int rows = terminal::ChooseRows(Setting("READER_ROWS"), 0, adapter);
   auto display = std::make_unique<WebDisplay>();
   Web = display.get();

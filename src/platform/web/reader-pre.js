@@ -119,10 +119,12 @@
     } catch (e) {}
   };
 
-  Module.readerEnded = function() {
+  Module.readerEnded = function(why) {
     Module.readerHasEnded = true;
     var note = document.getElementById('ended');
-    if (note) note.hidden = false;
+    if (!note) return;
+    if (why) note.textContent = 'reader: ' + why;
+    note.hidden = false;
   };
 
   // The screen memory as it stands: 160 bytes (character, attribute) a row.

@@ -56,6 +56,17 @@ TEST(IssueFile, TruncatedFileIsRefused) {
   EXPECT_EQ(r.Stderr, "reader: " + path + ": it is 50000 bytes long, not the 166880 of an issue image\n");
 }
 
+TEST(IssueFile, ASourceFileIsNamedAsOneWithTheCommandsThatShowIt) {
+  std::string path = testing::TempDir() + "issue.txt";
+  std::string source = "@title My issue\nSome text.\n";
+  Write(path, std::vector<char>(source.begin(), source.end()));
+  Outcome r = RunProgram("READER_ISSUE=" + ShellQuote(path) + " " + BinPath("reader"));
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Stderr, "reader: " + path +
+                          ": a source file, not an issue image: build it with `mkissue build SOURCE -o IMAGE`, "
+                          "or see it with `mkissue view SOURCE`\n");
+}
+
 TEST(IssueFile, DamagedLineIsNamed) {
   std::vector<char> image = Read(MAG_MAX_IMAGE);
   ASSERT_EQ(image.size(), document::kImageSize);

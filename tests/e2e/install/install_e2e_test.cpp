@@ -177,7 +177,7 @@ TEST_F(DebianPackage, UnpackedProgramsRun) {
   EXPECT_EQ(r.Out, "reader " MAG_PROJECT_VERSION "\n");
   r = RunPlain(ShellQuote(bin + "/mkissue") + " --help");
   EXPECT_EQ(r.Code, 0);
-  EXPECT_EQ(r.Out.rfind("usage: mkissue build SOURCE -o IMAGE\n", 0), 0u) << r.Out;
+  EXPECT_EQ(r.Out.rfind("usage: mkissue build SOURCE -o IMAGE", 0), 0u) << r.Out;
 
   {
     // The issue it carries, from the start to Q in the section menu.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -28,10 +29,14 @@ class IssueInTerminal : public ::testing::Test {
     using testsupport::ShellQuote;
     std::string src = Dir + "/issue.txt", img = Dir + "/issue.img";
     std::ofstream(src) << "@title " << Title() << "\n@margin 0\n@phrases off\n" << body;
+    // Warnings (a program the issue names that is not there) go to stderr and are
+    // expected here; a failed build leaves no image.
+    std::remove(img.c_str());
     std::string out = testsupport::RunCapture(ShellQuote(testsupport::BinPath("mkissue")) +
                                               " build " + ShellQuote(src) + " -o " +
-                                              ShellQuote(img) + " 2>&1");
+                                              ShellQuote(img) + " 2>/dev/null");
     EXPECT_EQ(out, "");
+    EXPECT_TRUE(std::ifstream(img).good()) << "mkissue built no image from " << src;
     return img;
   }
   std::string Reader() { return testsupport::ShellQuote(testsupport::BinPath("reader")); }

@@ -110,6 +110,107 @@ TEST_F(ReaderEnds, CtrlCLeavesOnlyItsCaretC) {
   EXPECT_TRUE(Sane(t));
 }
 
+// Ctrl+C at a question on the bottom row: the line end after "^C" scrolls
+// the screen, and still "^C" alone is left, on its own line.
+TEST_F(ReaderEnds, CtrlCAtABottomRowQuestionLeavesOnlyItsCaretC) {
+  struct Case {
+    std::vector<std::string> keys;
+    const char* asked;  // what the question shows
+  } cases[] = {
+      {{"Escape"}, "Quit? (Y/N)"},
+      {{"f", "-l ab"}, "ab"},
+      {{"f", "Enter"}, "search?"},
+  };
+  for (const Case& c : cases) {
+    auto s = Start("tmux-256color");
+    TmuxSession& t = *s;
+    ASSERT_TRUE(t.WaitFor("L023"));
+    for (const std::string& k : c.keys) t.SendKeys(k);
+    ASSERT_TRUE(t.WaitFor(c.asked)) << c.keys[0] << "\n" << t.Capture();
+    t.WaitQuiet();
+    t.SendKeys("C-c");
+    EXPECT_EQ(t.WaitExit(), 255);
+    t.WaitQuiet(100);
+    std::vector<std::string> lines = t.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "^C") << c.asked << "\n" << t.Capture();
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << c.asked << " row " << i;
+    EXPECT_EQ(Cursor(t), "1 0 1") << c.asked;
+  }
+}
+
+// Without an alternate screen every end leaves the screen cleared with the
+// cursor at the top left; Ctrl+C leaves its "^C" there on a line of its own.
+TEST_F(ReaderEnds, WithoutAnAlternateScreenEveryEndLeavesItCleared) {
+  struct Case {
+    const char* how;
+    int signal;  // 0: keys
+    std::vector<std::string> keys;
+    int code;
+    const char* firstLine;
+  } cases[] = {
+      {"Ctrl+C", 0, {"C-c"}, 255, "^C"},
+      {"Ctrl+C at the quit question", 0, {"Escape", "C-c"}, 255, "^C"},
+      {"SIGTERM", SIGTERM, {}, 128 + SIGTERM, ""},
+      {"SIGHUP", SIGHUP, {}, 128 + SIGHUP, ""},
+      {"SIGINT", SIGINT, {}, 128 + SIGINT, ""},
+  };
+  for (const Case& c : cases) {
+    // The shell's own notice of a signal ("Terminated") is not the reader's.
+    TmuxSession t("exec 2>/dev/null; " + testsupport::ShellQuote(testsupport::BinPath("reader")), 80, 25,
+                  {"READER_ISSUE=" + issue_, "TERM=linux", "READER_ROWS=25"});
+    ASSERT_TRUE(t.WaitFor("L023"));
+    for (const std::string& k : c.keys) {
+      t.SendKeys(k);
+      t.WaitQuiet();
+    }
+    if (c.signal != 0) {
+      pid_t pid = ReaderPid(t);
+      ASSERT_GT(pid, 0);
+      kill(pid, c.signal);
+    }
+    EXPECT_EQ(t.WaitExit(), c.code) << c.how;
+    t.WaitQuiet(100);
+    std::vector<std::string> lines = t.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.firstLine) << c.how << "\n" << t.Capture();
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << c.how << " row " << i;
+    EXPECT_EQ(Cursor(t), *c.firstLine ? "1 0 1" : "1 0 0") << c.how;
+    EXPECT_TRUE(Sane(t)) << c.how;
+  }
+}
+
+// A setting the reader does not understand: one line naming it, the value
+// and what it takes, exit code 1, and the screen as it was.
+TEST(ReaderSettings, AValueNotUnderstoodIsNamedBeforeTheScreenIsTouched) {
+  struct Case {
+    const char* setting;
+    const char* message;
+  } cases[] = {
+      {"READER_ADAPTER=EGA2", "reader: READER_ADAPTER=EGA2 is not understood: it takes vga, ega, cga or mono"},
+      {"READER_ROWS=44", "reader: READER_ROWS=44 is not understood: it takes fit, 25, 43 or 50"},
+      {"READER_EMS=lots", "reader: READER_EMS=lots is not understood: it takes a number of KB, 0 for no expanded memory"},
+      {"READER_MOUSE=on", "reader: READER_MOUSE=on is not understood: it takes 0 or 1"},
+      {"READER_DRIVE_C=/no/such/folder", "reader: READER_DRIVE_C=/no/such/folder is not understood: it takes a folder"},
+  };
+  for (const Case& c : cases) {
+    TmuxSession t("echo BEFORE; " + testsupport::ShellQuote(testsupport::BinPath("reader")), 100, 25, {c.setting});
+    EXPECT_EQ(t.WaitExit(), 1) << c.setting;
+    t.WaitQuiet(100);
+    std::vector<std::string> lines = t.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "BEFORE") << c.setting;
+    EXPECT_EQ(lines[1], c.message);
+    EXPECT_EQ(lines.size() > 2 ? lines[2] : "", "") << c.setting;
+  }
+  // Names in any case are understood.
+  TmuxSession t(testsupport::ShellQuote(testsupport::BinPath("reader")), 80, 25,
+                {"READER_ADAPTER=Mono", "READER_ROWS=FIT"});
+  EXPECT_TRUE(t.WaitFor("Q to quit")) << t.Capture();
+  t.SendKeys("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 // A terminal that cannot place the cursor is refused at once with a reason.
 TEST_F(ReaderEnds, ATerminalWithoutCursorAddressingIsRefused) {
   auto s = Start("dumb");

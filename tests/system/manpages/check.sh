@@ -22,6 +22,10 @@ for page in "$man"/*.[1-9]; do
     grep -q "^\.SH \"\?$section\"\?$" "$page" || fault "$page has no $section section"
   done
 done
+version=$("$reader" --version | sed 's/^reader //')
+for page in "$man"/*.[1-9]; do
+  grep -q "^\.TH .* \"magazine $version\" " "$page" || fault "$page does not carry the version $version"
+done
 grep -q '^\.SH KEYS$' "$man/reader.1" || fault "reader.1 has no KEYS section"
 for page in reader.1 linedemo.6; do
   grep -q '^\.SH ENVIRONMENT$' "$man/$page" || fault "$page has no ENVIRONMENT section"

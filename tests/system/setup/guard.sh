@@ -68,7 +68,7 @@ check() {  # what path
 }
 
 # System files named in the CMake files.
-files=$(find "$src" -path "$src/build*" -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print |
+files=$(find "$src" \( -path "$src/build*" -o -name .git -o -name node_modules \) -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print |
         xargs grep -ohE '(^|[ "(])/(usr|etc|bin|lib|opt|var)/[^ "();$]+' | sed 's/^[ "(]//' | sort -u)
 for f in $files; do
   if [ ! -e "$f" ]; then

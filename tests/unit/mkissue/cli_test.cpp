@@ -118,33 +118,45 @@ TEST_F(Cli, UsageErrorsExitWith2) {
   EXPECT_NE(help.Out.find("@picture cells"), std::string::npos);
 }
 
-TEST_F(Cli, PackAppendsTheImageAndTrailerToARunnableProgram) {
-  // Any program will do to check the packing; true runs whatever follows it.
-  fs::copy_file("/bin/true", Path("base"));
+TEST_F(Cli, PackWritesTheIssueIntoTheReadersSectionAndStripKeepsIt) {
+  const std::string reader = std::string(MAG_BIN_DIR) + "/reader";
   ASSERT_EQ(Run("build " + fixture_ + " -o " + Path("a.img")).Code, 0);
-  Result r = Run("pack " + fixture_ + " -o " + Path("prog") + " --reader " + Path("base"));
+  Result r = Run("pack " + fixture_ + " -o " + Path("prog") + " --reader " + reader);
   ASSERT_EQ(r.Code, 0) << r.Err;
-  std::string base = Read(Path("base")), image = Read(Path("a.img")), prog = Read(Path("prog"));
-  ASSERT_EQ(prog.size(), base.size() + document::kImageSize + 16);
-  EXPECT_EQ(prog.substr(0, base.size()), base);
-  EXPECT_EQ(prog.substr(base.size(), document::kImageSize), image);
-  document::PackTrailer t;
-  std::memcpy(&t, prog.data() + prog.size() - 16, 16);
-  EXPECT_EQ(std::memcmp(t.Magic, "MAGISSUE", 8), 0);
-  EXPECT_EQ(t.ImageSize, document::kImageSize);
-  EXPECT_EQ(t.Reserved, 0u);
   struct stat st;
   ASSERT_EQ(stat(Path("prog").c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
-  EXPECT_EQ(std::system(Path("prog").c_str()), 0);
+  // Without symbols and debugging information the copy is smaller than the reader.
+  EXPECT_LT(fs::file_size(Path("prog")), fs::file_size(reader));
+  ASSERT_EQ(Run("pack " + fixture_ + " -o " + Path("full") + " --no-strip --reader " + reader).Code, 0);
+  EXPECT_EQ(fs::file_size(Path("full")), fs::file_size(reader));
 
-  // Packing a packed program again replaces its issue; an image is packed as it is.
-  ASSERT_EQ(Run("pack " + Path("a.img") + " -o " + Path("prog2") + " --reader " + Path("prog")).Code, 0);
-  EXPECT_EQ(Read(Path("prog2")), prog);
-  Write("bad.img", std::string(document::kImageSize, '\x02'));
-  r = Run("pack " + Path("bad.img") + " -o " + Path("prog3") + " --reader " + Path("base"));
+  // Every command reads a program's issue as it reads the image.
+  ASSERT_EQ(std::system(("strip " + Path("full") + " -o " + Path("stripped")).c_str()), 0);
+  for (const char* cmd : {"dump", "stats"}) {
+    std::string expect = Run(std::string(cmd) + " " + Path("a.img")).Out;
+    ASSERT_FALSE(expect.empty());
+    for (const char* prog : {"prog", "full", "stripped"}) EXPECT_EQ(Run(std::string(cmd) + " " + Path(prog)).Out, expect) << cmd << " " << prog;
+  }
+  for (const char* cmd : {"unpack", "text"}) {
+    ASSERT_EQ(Run(std::string(cmd) + " " + Path("a.img") + " -o " + Path("from-image")).Code, 0);
+    ASSERT_EQ(Run(std::string(cmd) + " " + Path("stripped") + " -o " + Path("from-program")).Code, 0);
+    EXPECT_EQ(Read(Path("from-program")), Read(Path("from-image"))) << cmd;
+  }
+
+  // Packing a packed program again replaces its issue.
+  Write("other.txt", "@title Other\nanother issue\n");
+  ASSERT_EQ(Run("pack " + Path("other.txt") + " -o " + Path("prog2") + " --reader " + Path("stripped")).Code, 0);
+  EXPECT_NE(Run("dump " + Path("prog2")).Out.find("title      \"Other\""), std::string::npos);
+  // A program without the reader's issue section cannot carry one.
+  fs::copy_file("/bin/true", Path("base"));
+  r = Run("pack " + Path("a.img") + " -o " + Path("prog3") + " --reader " + Path("base"));
   EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("no .magissue section"), std::string::npos) << r.Err;
   EXPECT_FALSE(fs::exists(Path("prog3")));
+  r = Run("pack " + Path("a.img") + " -o " + Path("prog3") + " --reader " + Path("missing"));
+  EXPECT_EQ(r.Err, "mkissue: the reader program: " + Path("missing") +
+                       ": No such file or directory (give its place with --reader PATH)\n");
 }
 
 }  // namespace

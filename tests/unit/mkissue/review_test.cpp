@@ -118,7 +118,7 @@ class ReviewFiles : public testing::Test {
   fs::path dir_;
 };
 
-// An image cut short or run on, and a program, are named for what they are
+// An image cut short or run on, and a program without an issue, are named for what they are
 // in one line, not read as a source full of faults.
 TEST_F(ReviewFiles, ACutImageOrAProgramIsNotReadAsASource) {
   ASSERT_EQ(Run("build " + std::string(MAG_FIXTURE_DIR) + "/sample_issue.txt -o " + Path("a.img")).Code, 0);
@@ -134,9 +134,11 @@ TEST_F(ReviewFiles, ACutImageOrAProgramIsNotReadAsASource) {
        "mkissue: " + Path("long.img") + ": not an image: 166,881 bytes, an image has 166,880\n"},
       {"build " + Path("cut.img") + " -o " + Path("out"),
        "mkissue: " + Path("cut.img") + ": an image, not a source (unpack makes a source of it)\n"},
-      {"dump " + Path("prog"), "mkissue: " + Path("prog") + ": a program, not a source or an image\n"},
-      {"unpack " + Path("prog") + " -o " + Path("out"), "mkissue: " + Path("prog") + ": a program, not a source or an image\n"},
-      {"build " + Path("prog") + " -o " + Path("out"), "mkissue: " + Path("prog") + ": a program, not a source\n"},
+      // A program other than the reader carries no issue to read.
+      {"dump " + Path("prog"), "mkissue: " + Path("prog") + ": a program that carries no issue\n"},
+      {"unpack " + Path("prog") + " -o " + Path("out"), "mkissue: " + Path("prog") + ": a program that carries no issue\n"},
+      {"build " + Path("prog") + " -o " + Path("out"),
+       "mkissue: " + Path("prog") + ": a program, not a source (unpack makes a source of its issue)\n"},
       // The program to carry the issue must be one.
       {"pack " + Path("a.img") + " -o " + Path("out") + " --reader " + Path("a.img"),
        "mkissue: the reader program: " + Path("a.img") + " is not a program\n"},

@@ -36,7 +36,7 @@ std::vector<BadSource> Cases() {
       {"form feed glyph", "x\xE2\x99\x80\n", "t.txt:1:2", "byte 12"},
       {"byte 13", "ab{x0D}\n", "t.txt:1:3", "byte 13"},
       {"carriage return inside", "ab\rcd\n", "t.txt:1:3", "no code page 437 form"},
-      {"no code page 437 form", "caf\xC3\xA9 \xC3\xB8\n", "t.txt:1:6", "U+00F8"},
+      {"no code page 437 form", "caf\xC3\xA9 \xC4\x87\n", "t.txt:1:6", "U+0107"},
       {"bad UTF-8", "ab\xFF\n", "t.txt:1:3", "not UTF-8"},
       {"unknown markup", "x {bold}\n", "t.txt:1:3", "unknown markup {bold}"},
       {"open brace", "x { y\n", "t.txt:1:3", "{{"},
@@ -46,8 +46,8 @@ std::vector<BadSource> Cases() {
       {"marker without bracket", "[X:linedemo Run\n", "t.txt:1:1", "\"]\""},
       {"marker without colon", "ok\n[X -P linedemo]Run: it\n", "t.txt:2:1", "[X switches:command]"},
       {"marker without command", "{literal}[X -S:]Run\n", "t.txt:1:10", "with a command"},
-      {"decoded too long", Repeat("x", 256) + "\n", "t.txt:1:1", "256 characters"},
-      {"tabs too long", Repeat("\t", 32) + "x\n", "t.txt:1:1", "257 characters"},
+      {"decoded too long", Repeat("x", 256) + "\n", "t.txt:1:256", "256 characters; at most 255"},
+      {"tabs too long", Repeat("\t", 32) + "x\n", "t.txt:1:32", "257 characters"},
       {"title too long", "@title " + Repeat("t", 31) + "\nx\n", "t.txt:1:8", "at most 30"},
       {"tab in header", "@title a\tb\nx\n", "t.txt:1:9", "tab"},
       {"emphasis in header", "@heading {b}x\nx\n", "t.txt:1:10", "{{ and {xHH}"},
@@ -71,9 +71,19 @@ std::vector<BadSource> Cases() {
       {"cell hash", "@picture cells\n07:#2*3\n@end\n", "t.txt:2:4", "#23"},
       {"cell count", "@picture cells\n07:a*256\n@end\n", "t.txt:2:5", "1 to 255"},
       {"cell count zero", "@picture plain-cells\na*0\n@end\n", "t.txt:2:2", "1 to 255"},
-      {"picture too long", "@picture cells\n07:a*200 07:b*56\n@end\n", "t.txt:2:1", "256 characters"},
-      {"ansi code", "@picture ansi\nab\\e[7mc\n@end\n", "t.txt:2:3", "colour code 7"},
-      {"ansi sequence", "@picture ansi\n\x1b[2J\n@end\n", "t.txt:2:1", "ESC["},
+      {"picture too long", "@picture cells\n07:a*200 07:b*56\n@end\n", "t.txt:2:10", "256 characters"},
+      {"ansi code", "@picture ansi\nab\\e[7mc\n@end\n", "t.txt:2:6", "colour code 7"},
+      // The code itself is named, and what follows 38 is not read as codes.
+      {"ansi 256 colours", "@picture ansi\nab\\e[38;5;200mx\n@end\n", "t.txt:2:6",
+       "colour code 38 is not understood; the codes are 0 1 5 22 25 30-37 39 40-47 49 90-97 100-107"},
+      {"cell character part", "@picture cells\n1F:AB\n@end\n", "t.txt:2:4",
+       "the character part \"AB\" is more than one character: a cell is AA:C or AA:C*N"},
+      {"cell attribute part", "@picture cells\n07:a ZZ:A\n@end\n", "t.txt:2:6",
+       "the attribute \"ZZ\" is not two hexadecimal digits"},
+      {"cell without colon", "@picture cells\n07:a 1Fx\n@end\n", "t.txt:2:6", "\"1Fx\" has no attribute"},
+      {"cell count part", "@picture cells\n07:a*12x\n@end\n", "t.txt:2:5", "the count \"*12x\" is not a number"},
+      {"title of 41", "@title " + Repeat("t", 41) + "\nx\n", "t.txt:1:8", "the title has 41 characters; at most 30"},
+      {"ansi sequence", "@picture ansi\n\x1b[2J\n@end\n", "t.txt:2:4", "ESC["},
       {"literal without phrases", "@phrases off\n{literal}x\n", "t.txt:2:1", "needs phrase coding"},
       {"empty last section", "x\n@section End\n", "t.txt:2:1", "at least one line"},
       {"no lines", "@title Nothing\n@# at all\n", "mkissue: t.txt", "no lines"},
@@ -103,6 +113,13 @@ TEST(SourceErrors, AllFaultsOfASourceAreListed) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].substr(0, 10), "t.txt:1:2:");
   EXPECT_EQ(messages[1].substr(0, 10), "t.txt:3:2:");
+}
+
+TEST(SourceErrors, ARefusedPictureGivesNoFaultsAfterIt) {
+  std::vector<uint8_t> image;
+  std::vector<std::string> messages;
+  EXPECT_FALSE(CompileSource("t.txt", "@picture jpeg\n~ {zz} \\e[7m\n@end\nx\n", image, messages));
+  EXPECT_EQ(messages, std::vector<std::string>{"t.txt:1:10: @picture takes ansi, cells, plain or plain-cells"});
 }
 
 TEST(SourceErrors, LimitsThemselvesAreAccepted) {

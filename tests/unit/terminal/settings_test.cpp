@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/terminal/settings.h"
 
 using platform::Adapter;
 using platform::terminal::AdapterSetting;
 using platform::terminal::ChooseRows;
+using platform::terminal::SettingsProblem;
 
 TEST(TerminalSettings, Adapter) {
   EXPECT_EQ(AdapterSetting(""), Adapter::Vga);
   EXPECT_EQ(AdapterSetting("vga"), Adapter::Vga);
   EXPECT_EQ(AdapterSetting("ega"), Adapter::Ega);
+  EXPECT_EQ(AdapterSetting("EGA"), Adapter::Ega);
   EXPECT_EQ(AdapterSetting("cga"), Adapter::Cga);
-  EXPECT_EQ(AdapterSetting("mono"), Adapter::Mono);
-  EXPECT_EQ(AdapterSetting("plasma"), Adapter::Vga);
+  EXPECT_EQ(AdapterSetting("Mono"), Adapter::Mono);
+  EXPECT_EQ(AdapterSetting("plasma"), std::nullopt);
+  EXPECT_EQ(AdapterSetting("vga "), std::nullopt);
 }
 
 TEST(TerminalSettings, Rows) {
@@ -25,7 +30,7 @@ TEST(TerminalSettings, Rows) {
       // From the terminal's height.
       {"", 24, Adapter::Vga, 25},  {"", 42, Adapter::Vga, 25},  {"", 43, Adapter::Vga, 43},
       {"", 49, Adapter::Vga, 43},  {"", 50, Adapter::Vga, 50},  {"", 120, Adapter::Vga, 50},
-      {"", 0, Adapter::Vga, 25},
+      {"", 0, Adapter::Vga, 25}, {"fit", 50, Adapter::Vga, 50}, {"FIT", 30, Adapter::Vga, 25},
       // From the setting, whatever the terminal has.
       {"50", 24, Adapter::Vga, 50}, {"43", 60, Adapter::Vga, 43}, {"25", 60, Adapter::Vga, 25},
       {"30", 60, Adapter::Vga, 50}, {"abc", 30, Adapter::Vga, 25},
@@ -36,4 +41,41 @@ TEST(TerminalSettings, Rows) {
   for (const Case& c : cases)
     EXPECT_EQ(ChooseRows(c.setting, c.terminalRows, c.adapter), c.rows)
         << "'" << c.setting << "' " << c.terminalRows << " adapter " << int(c.adapter);
+}
+
+namespace {
+const char* Value = "";
+const char* Named = "";
+// Every setting unset but the one under test.
+std::string_view OneSetting(const char* name) { return std::strcmp(name, Named) == 0 ? Value : ""; }
+}  // namespace
+
+TEST(TerminalSettings, ValuesNotUnderstoodAreNamedWithWhatIsTaken) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* problem;  // "" when understood
+  } cases[] = {
+      {"READER_ADAPTER", "Mono", ""},
+      {"READER_ADAPTER", "xyz", "READER_ADAPTER=xyz is not understood: it takes vga, ega, cga or mono"},
+      {"READER_ROWS", "Fit", ""},
+      {"READER_ROWS", "43", ""},
+      {"READER_ROWS", "44", "READER_ROWS=44 is not understood: it takes fit, 25, 43 or 50"},
+      {"READER_EMS", "0", ""},
+      {"READER_EMS", "8192", ""},
+      {"READER_EMS", "lots", "READER_EMS=lots is not understood: it takes a number of KB, 0 for no expanded memory"},
+      {"READER_EMS", "-1", "READER_EMS=-1 is not understood: it takes a number of KB, 0 for no expanded memory"},
+      {"READER_MOUSE", "1", ""},
+      {"READER_MOUSE", "yes", "READER_MOUSE=yes is not understood: it takes 0 or 1"},
+      {"READER_DRIVE_C", "/tmp", ""},
+      {"READER_DRIVE_C", "/etc/passwd", "READER_DRIVE_C=/etc/passwd is not understood: it takes a folder"},
+      {"READER_DRIVE_C", "/no/such/folder", "READER_DRIVE_C=/no/such/folder is not understood: it takes a folder"},
+  };
+  for (const Case& c : cases) {
+    Named = c.name;
+    Value = c.value;
+    EXPECT_EQ(SettingsProblem(OneSetting), c.problem) << c.name << "=" << c.value;
+  }
+  Named = "";
+  EXPECT_EQ(SettingsProblem(OneSetting), "");
 }

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   platform::StartProgram(int(args.size() - 1), args.data());
   platform::InitMemoryImage();
   document::LoadIssue();
-  platform::Adapter adapter = platform::terminal::AdapterSetting(argv[3]);
+  platform::Adapter adapter = platform::terminal::AdapterSetting(argv[3]).value_or(platform::Adapter::Vga);
   platform::StartHeadlessVideo(adapter, platform::terminal::ChooseRows(argv[2], 25, adapter));
 
   std::string line;

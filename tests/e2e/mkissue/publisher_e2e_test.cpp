@@ -1,0 +1,147 @@
+// mkissue's commands that end in the reader, run in a real terminal: the
+// text the T key writes, a preview that follows the source, and a packed
+// folder copied elsewhere.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/cp437.h"
+#include "tmux.h"
+
+namespace {
+
+using testsupport::BinPath;
+using testsupport::ShellQuote;
+using testsupport::TmuxSession;
+
+class PublisherTerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/mkissuee2eXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf " + ShellQuote(dir_)).c_str()); }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    // As an editor saves: a new file renamed over the old one.
+    std::ofstream(dir_ + "/" + name + ".new", std::ios::binary) << text;
+    std::rename((dir_ + "/" + name + ".new").c_str(), (dir_ + "/" + name).c_str());
+  }
+  int Mkissue(const std::string& args) const {
+    return std::system(("cd " + ShellQuote(dir_) + " && " + ShellQuote(BinPath("mkissue")) + " " + args +
+                        " 2>/dev/null").c_str());
+  }
+
+  std::string dir_;
+};
+
+TEST_F(PublisherTerminal, TextIsWhatTheTKeyWritesInUtf8) {
+  const std::string source = std::string(MAG_SOURCE_DIR) + "/issue/issue.txt";
+  ASSERT_EQ(Mkissue("text " + ShellQuote(source) + " -o issue.utf8"), 0);
+  ASSERT_EQ(Mkissue("build " + ShellQuote(source) + " -o issue.img"), 0);
+  {
+    TmuxSession t(ShellQuote(BinPath("reader")), 80, 25, {"READER_ISSUE=" + dir_ + "/issue.img"}, dir_);
+    ASSERT_TRUE(t.WaitFor("Select with arrow keys")) << t.Capture();
+    t.SendKeys("Escape");
+    ASSERT_TRUE(t.WaitFor(" L: ")) << t.Capture();
+    t.Type("t");
+    ASSERT_TRUE(t.WaitFor("<W>hole manuscript"));
+    t.Type("w");
+    ASSERT_TRUE(t.WaitFor("Filename to send to:"));
+    t.Type("fromreader.txt");
+    t.SendKeys("Enter");
+    // The status row comes back once the file is written and closed.
+    ASSERT_TRUE(t.WaitFor(" L: ", 15000)) << t.Capture();
+    t.Type("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+  // The reader's file in code page 437 with CR LF, as UTF-8 with LF.
+  std::string written = Read(dir_ + "/fromreader.txt"), converted;
+  ASSERT_GT(written.size(), 100000u);
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') {
+      converted += '\n';
+      ++i;
+      continue;
+    }
+    platform::AppendUtf8(converted, platform::kCp437ToUnicode[uint8_t(written[i])]);
+  }
+  std::string text = Read(dir_ + "/issue.utf8");
+  std::istringstream a(converted), b(text);
+  std::string la, lb;
+  int n = 0;
+  while (std::getline(a, la)) {
+    ++n;
+    ASSERT_TRUE(std::getline(b, lb)) << "mkissue's text ends at line " << n;
+    ASSERT_EQ(lb, la) << "line " << n;
+  }
+  EXPECT_FALSE(std::getline(b, lb)) << "mkissue's text goes on after line " << n;
+}
+
+TEST_F(PublisherTerminal, ViewShowsTheSourceAndWatchShowsItAgainWhenSaved) {
+  Write("issue.txt", "@title Preview one\nThe first words.\n");
+  {
+    TmuxSession t(ShellQuote(BinPath("mkissue")) + " view issue.txt", 80, 25, {}, dir_);
+    ASSERT_TRUE(t.WaitFor("The first words.")) << t.Capture();
+    EXPECT_NE(t.Capture().find("Preview one"), std::string::npos);
+    t.Type("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+  TmuxSession t(ShellQuote(BinPath("mkissue")) + " view --watch issue.txt", 80, 25, {}, dir_);
+  ASSERT_TRUE(t.WaitFor("The first words.")) << t.Capture();
+  Write("issue.txt", "@title Preview two\nThe words after an edit.\n");
+  ASSERT_TRUE(t.WaitFor("The words after an edit.")) << t.Capture();
+  EXPECT_NE(t.Capture().find("Preview two"), std::string::npos);
+  // A fault is shown, and the next good save shows the issue again.
+  Write("issue.txt", "bad ~ line\n");
+  ASSERT_TRUE(t.WaitFor("issue.txt:1:5: a \"~\" cannot stand")) << t.Capture();
+  Write("issue.txt", "@title Preview three\nMended.\n");
+  ASSERT_TRUE(t.WaitFor("Mended.")) << t.Capture();
+  t.Type("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+TEST_F(PublisherTerminal, AFolderPackedWithItsCompanionRunsItWhenCopiedElsewhere) {
+  Write("hello", "#!/bin/sh\necho HELLO FROM THE COMPANION\n");
+  chmod((dir_ + "/hello").c_str(), 0755);
+  Write("issue.txt", "@title Companion test\n[X:hello]Run the greeting\n");
+  ASSERT_EQ(Mkissue("pack issue.txt -o zine --with hello --reader " + ShellQuote(BinPath("reader"))), 0);
+  ASSERT_EQ(std::system(("mkdir " + ShellQuote(dir_ + "/elsewhere") + " && cp -r " + ShellQuote(dir_ + "/zine") +
+                         " " + ShellQuote(dir_ + "/elsewhere/") + " && rm -r " + ShellQuote(dir_ + "/zine") +
+                         " " + ShellQuote(dir_ + "/hello"))
+                            .c_str()),
+            0);
+  TmuxSession t("elsewhere/zine/zine", 80, 25, {"PATH=/usr/bin:/bin"}, dir_);
+  ASSERT_TRUE(t.WaitFor("Run the greeting")) << t.Capture();
+  t.Type("x");
+  ASSERT_TRUE(t.WaitFor("HELLO FROM THE COMPANION")) << t.Capture();
+  ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
+  t.SendKeys("Space");
+  ASSERT_TRUE(t.WaitFor("Run the greeting"));
+  t.Type("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+TEST_F(PublisherTerminal, AStrippedPackedProgramStillShowsItsIssue) {
+  Write("issue.txt", "@title Stripped but whole\nThe publisher's own words.\n");
+  ASSERT_EQ(Mkissue("pack issue.txt -o zine --no-strip --reader " + ShellQuote(BinPath("reader"))), 0);
+  ASSERT_EQ(std::system(("strip " + ShellQuote(dir_ + "/zine")).c_str()), 0);
+  TmuxSession t("./zine", 80, 25, {}, dir_);
+  ASSERT_TRUE(t.WaitFor("The publisher's own words.")) << t.Capture();
+  EXPECT_NE(t.Capture().find("Stripped but whole"), std::string::npos);
+  t.Type("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// Where mkissue's output and messages go.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+namespace mkissue {
+
+// Writes data to path.  A regular file (or a new name) is written beside
+// the target and renamed over it, so that a failed run leaves whatever was
+// there; a symbolic link to a regular file has its target replaced that
+// way, the link staying; a character device or FIFO the user named is
+// written into (so that /dev/stdout works).  A link to nothing, a folder, a
+// block device or a socket is refused.  False with a message on failure.
+bool WriteOutput(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error);
+
+// One line on standard error, its control characters made visible: a
+// message quotes the source, and the source's bytes must not drive the
+// terminal.
+void PrintMessage(const std::string& line);
+
+}  // namespace mkissue
