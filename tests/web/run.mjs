@@ -4,7 +4,9 @@
 // in the page and coming back; the keys a browser could keep reaching the
 // reader.  With --bench it measures instead of testing.
 //
-//   node run.mjs --site DIR --cells WEBCELLS --mkissue MKISSUE [--bench]
+//   node run.mjs --site DIR --issue SOURCE --cells WEBCELLS --mkissue MKISSUE
+//                [--bench | --shots DIR]
+// SOURCE is the issue the site was made of.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -20,7 +22,7 @@ for (let i = 2; i < process.argv.length; ++i) {
   else if (a === '--shots') args.shots = path.resolve(process.argv[++i]);
   else args[a.replace(/^--/, '')] = process.argv[++i];
 }
-for (const need of ['site', 'cells', 'mkissue']) {
+for (const need of ['site', 'issue', 'cells', 'mkissue']) {
   if (!args[need]) throw new Error(`run.mjs needs --${need}`);
   args[need] = path.resolve(args[need]);
 }
@@ -40,6 +42,7 @@ const K = {
   Tab: {dom: 'Tab', term: '09'},
   Esc: {dom: 'Escape', term: '1b'},
   Enter: {dom: 'Enter', term: '0d'},
+  CtrlC: {dom: 'KeyC', mods: ['Control'], term: '03'},
   AltC: {dom: 'KeyC', mods: ['Alt'], term: '1b63'},
 };
 const text = (s) => [...s].map((c) => ({dom: c, term: hex(c)}));
@@ -155,6 +158,11 @@ async function compare(name, keys, options = {}) {
   const web = await screenOf(page);
   const native = nativeScreen(options.image || mainImage, keys, options);
   const diff = differences(web, native);
+  // The canvas shows what screen memory holds: drawn afresh, every cell's
+  // pixels are the ones the changes left.
+  const canvas = await page.evaluate(() => Module.readerCanvasCheck());
+  if (canvas.cells !== 0) diff.push(`${canvas.cells} cells drawn otherwise than screen memory says`);
+  if (canvas.pixels !== 0) diff.push(`${canvas.pixels} canvas bytes not the module's`);
   check(name, diff.length === 0, diff.join('; '));
   await page.close();
   return web;
@@ -190,6 +198,51 @@ async function tests() {
   const missing = await compare('a program that is not there', text('X'),
                                 {site: 'missing', image: missingImage});
   check('its message', rowText(missing, 10).includes('NOSUCH not found.  Press any key.'), rowText(missing, 10));
+
+  // Ctrl+C is Ctrl+Break: the reader writes ^C and ends at once.
+  {
+    const page = await open('issue');
+    await press(page, K.Esc);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => Module.readerHasEnded, {timeout: 10000});
+    const diff = differences(await screenOf(page), nativeScreen(mainImage, [K.Esc, K.CtrlC]));
+    check('Ctrl+C ends the reader as Ctrl+Break', diff.length === 0, diff.join('; '));
+    await page.close();
+  }
+
+  // The site mkissue made: the issue's title, its text for search engines
+  // and screen readers, and the page opened straight from the disk.
+  {
+    const html = fs.readFileSync(path.join(args.site, 'index.html'), 'utf8');
+    const source = fs.readFileSync(args.issue, 'utf8');
+    const title = source.match(/^@title (.*)$/m)[1].trim();
+    const sections = [...source.matchAll(/^@section (.*)$/gm)].map((m) => m[1].trim());
+    check('the page has the issue\'s title', html.includes(`<title>${title}</title>`), title);
+    const headings = [...html.matchAll(/<h2>(.*?)<\/h2>/g)].map((m) => m[1]);
+    check('a heading for each section', JSON.stringify(headings) === JSON.stringify(sections.map((n) =>
+      n.replace(/&/g, '&amp;').replace(/</g, '&lt;'))), headings.join('|'));
+    const page = await browser.newPage();
+    await page.goto('file://' + path.join(args.site, 'index.html'));
+    await page.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
+    const diff = differences(await screenOf(page), nativeScreen(mainImage, []));
+    check('the site opens from the disk', diff.length === 0 && (await page.title()) === title, diff.join('; '));
+    await page.close();
+    // Without the web edition beside it, mkissue says where it looks.
+    const lone = path.join(tmp, 'lone');
+    fs.mkdirSync(lone);
+    fs.copyFileSync(args.mkissue, path.join(lone, 'mkissue'));
+    fs.chmodSync(path.join(lone, 'mkissue'), 0o755);
+    let message = '';
+    try {
+      execFileSync(path.join(lone, 'mkissue'), ['web', missingSource, '-o', path.join(tmp, 'nosite')], {stdio: 'pipe'});
+    } catch (e) {
+      message = `${e.status} ${e.stderr}`;
+    }
+    check('mkissue web without the web edition fails', message.startsWith('1 ') && message.includes(lone + '/web/') &&
+          !fs.existsSync(path.join(tmp, 'nosite')), message);
+  }
 
   // A setting the reader does not take: said on the page, as a terminal
   // reader says it on standard error.

@@ -256,6 +256,26 @@ class WebDisplay final : public Display, public VgaHost {
     return true;
   }
 
+  // Tests: the cells whose pixels are not what screen memory shows drawn
+  // afresh (the cursor's cell left out); -1 while the canvas is not the
+  // program's text screen.
+  int CanvasMismatches() {
+    if (child_ || shownGraphics_ || ended_) return -1;
+    static uint32_t fresh[kWidth * kMaxHeight];
+    VideoView view = CurrentView();
+    int h = CellHeight(), bad = 0;
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < kScreenColumns; ++c) {
+        if (r == cursorRow_ && c == cursorColumn_) continue;
+        DrawCellInto(fresh, view.Cells, r, c);
+        bool same = true;
+        for (int y = 0; y < h && same; ++y)
+          same = std::memcmp(fresh + (r * h + y) * kWidth + c * 8, Pixels + (r * h + y) * kWidth + c * 8, 32) == 0;
+        if (!same) ++bad;
+      }
+    return bad;
+  }
+
  private:
   bool TakeKeys() {
     bool any = false;
@@ -274,8 +294,10 @@ class WebDisplay final : public Display, public VgaHost {
 
   int CellHeight() const { return rows_ == 25 ? 16 : 8; }
 
-  void DrawCell(int row, int column) {
-    const uint8_t* cell = canvas_ + (row * kScreenColumns + column) * 2;
+  void DrawCell(int row, int column) { DrawCellInto(Pixels, canvas_, row, column); }
+
+  void DrawCellInto(uint32_t* pixels, const uint8_t* cells, int row, int column) {
+    const uint8_t* cell = cells + (row * kScreenColumns + column) * 2;
     Look l = LookOf(cell[1], blinkMode_, blinkOff_, mono_);
     int h = CellHeight();
     const uint8_t* glyph = h == 16 ? kFont8x16 + cell[0] * 16 : Font8x8() + cell[0] * 8;
@@ -286,14 +308,14 @@ class WebDisplay final : public Display, public VgaHost {
       cursorFrom = cursorFrom * 2;
       cursorTo = cursorTo * 2 + 1;
     }
-    uint32_t* p = Pixels + row * h * kWidth + column * 8;
+    uint32_t* p = pixels + row * h * kWidth + column * 8;
     for (int y = 0; y < h; ++y, p += kWidth) {
       uint8_t bits = glyph[y];
       if (l.Underline && y == h - 1) bits = 0xFF;
       if (cursorHere && y >= cursorFrom && y <= cursorTo) bits = 0xFF;
       for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? l.Fg : l.Bg;
     }
-    MarkDirty(row);
+    if (pixels == Pixels) MarkDirty(row);
   }
 
   void MarkDirty(int row) {
@@ -521,3 +543,6 @@ void StartTerminalVideo() {
 // For the page and its tests: the screen memory, 160 bytes a row.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() { return platform::ScreenMemory(0xB800); }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScreenRows() { return platform::CurrentView().Rows; }
+// For the tests: what CanvasMismatches says, and the pixels behind the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebCanvasMismatches() { return platform::Web ? platform::Web->CanvasMismatches() : -1; }
+extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPixels() { return platform::Pixels; }

@@ -127,6 +127,18 @@
     note.hidden = false;
   };
 
+  // Tests: the cells drawn otherwise than screen memory says, and the
+  // canvas's pixels that are not the module's.
+  Module.readerCanvasCheck = function() {
+    var w = canvas.width, h = canvas.height;
+    var shown = context.getImageData(0, 0, w, h).data;
+    var ours = new Uint8Array(HEAPU8.buffer, Module._WebPixels(), w * h * 4);
+    var differ = 0;
+    for (var i = 0; i < shown.length; ++i)
+      if (shown[i] != ours[i]) ++differ;
+    return {cells: Module._WebCanvasMismatches(), pixels: differ};
+  };
+
   // The screen memory as it stands: 160 bytes (character, attribute) a row.
   Module.readerScreen = function() {
     var rows = Module._WebScreenRows(), at = Module._WebScreen();
