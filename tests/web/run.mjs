@@ -106,7 +106,7 @@ const base = `http://127.0.0.1:${server.address().port}`;
 async function open(site, query = '') {
   const page = await browser.newPage();
   await page.setViewport({width: 1300, height: 900});
-  page.on('pageerror', (e) => console.error('page error:', e.message));
+  page.on('pageerror', (e) => { if (e.message !== 'ExitStatus') console.error('page error:', e.message); });
   await page.goto(`${base}/${site}/${query ? '?' + query : ''}`);
   await page.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
   return page;

@@ -14,6 +14,7 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/process.h"
+#include "platform/screendiff.h"
 #include "platform/terminal/settings.h"
 #include "platform/vga.h"
 #include "platform/vgahost.h"
@@ -159,11 +160,9 @@ class WebDisplay final : public Display, public VgaHost {
   void Resume() override {
     if (ended_ || !child_) return;
     child_ = false;
-    if (childGraphics_) {
-      childGraphics_ = false;
-      sentValid_ = false;
-    }
-    afterChild_ = 1;
+    childGraphics_ = false;
+    // The child's words stay until the program draws a screen of its own.
+    shown_.ChildWrote();
   }
 
   void Shutdown() override {
@@ -332,15 +331,8 @@ class WebDisplay final : public Display, public VgaHost {
 
   void Draw(const VideoView& view) {
     bool mono = CurrentAdapter() == Adapter::Mono;
-    bool rewrite = !sentValid_ || view.Rows != rows_ || view.Blink != blinkMode_ || mono != mono_ || shownGraphics_;
-    size_t bytes = size_t(view.Rows) * kScreenColumns * 2;
-    bool changed = rewrite || std::memcmp(sent_, view.Cells, bytes) != 0;
-    if (afterChild_ && changed) {
-      // After a child, a change of a few rows (a message) goes over the
-      // child's output; a screen of the program's own is drawn whole.
-      if (rewrite || afterChild_ == 2 || ChangedRows(view) * 2 > view.Rows) rewrite = true;
-      afterChild_ = afterChild_ == 1 && !rewrite ? 2 : 0;
-    }
+    if (shownGraphics_) shown_.Forget();  // a child's frame is on the canvas
+    ShownScreen::Update u = shown_.Compare(view, mono);
     rows_ = view.Rows;
     blinkMode_ = view.Blink;
     mono_ = mono;
@@ -352,17 +344,19 @@ class WebDisplay final : public Display, public VgaHost {
       cursorOn_ = false;
       DrawCell(cursorRow_, cursorColumn_);
     }
-    if (changed) {
-      for (size_t i = 0; i < bytes; i += 2) {
-        if (!rewrite && view.Cells[i] == sent_[i] && view.Cells[i + 1] == sent_[i + 1]) continue;
-        canvas_[i] = view.Cells[i];
-        canvas_[i + 1] = view.Cells[i + 1];
-        int cell = int(i / 2);
-        DrawCell(cell / kScreenColumns, cell % kScreenColumns);
+    if (u.Changed) {
+      for (int r = 0; r < view.Rows; ++r) {
+        int first, last;
+        if (!shown_.ChangedSpan(view, r, first, last)) continue;
+        for (int c = first; c < last; ++c) {
+          int i = (r * kScreenColumns + c) * 2;
+          canvas_[i] = view.Cells[i];
+          canvas_[i + 1] = view.Cells[i + 1];
+          DrawCell(r, c);
+        }
       }
-      std::memcpy(sent_, view.Cells, bytes);
-      sentValid_ = true;
-      if (rewrite) {
+      shown_.Record(view, mono);
+      if (u.Repaint) {
         shownGraphics_ = false;
         forceBlit_ = true;
       }
@@ -377,14 +371,6 @@ class WebDisplay final : public Display, public VgaHost {
       cursorOn_ = true;
       DrawCell(cursorRow_, cursorColumn_);
     }
-  }
-
-  int ChangedRows(const VideoView& view) const {
-    int count = 0;
-    for (int r = 0; r < view.Rows; ++r)
-      if (std::memcmp(sent_ + r * kScreenColumns * 2, view.Cells + r * kScreenColumns * 2, kScreenColumns * 2) != 0)
-        ++count;
-    return count;
   }
 
   bool HasBlinkingCells() const {
@@ -476,9 +462,8 @@ class WebDisplay final : public Display, public VgaHost {
     dirtyTo_ = 0;
   }
 
-  uint8_t sent_[kScreenBytes] = {};    // the program's cells as last shown
+  ShownScreen shown_;                  // the program's cells as last shown
   uint8_t canvas_[kScreenBytes] = {};  // the cells on the canvas (a child's text too)
-  bool sentValid_ = false;
   int rows_ = 25;
   bool blinkMode_ = true, mono_ = false;
   bool blinkOff_ = false, cursorPhaseOff_ = false;
@@ -489,7 +474,6 @@ class WebDisplay final : public Display, public VgaHost {
   int dirtyFrom_ = kMaxScreenRows, dirtyTo_ = 0;
   bool forceBlit_ = false;
   bool shownGraphics_ = false;  // the canvas holds a 13h frame
-  int afterChild_ = 0;
   bool child_ = false, childGraphics_ = false;
   int childColumn_ = 0, childRow_ = 0;
   bool ended_ = false;
