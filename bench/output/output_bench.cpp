@@ -1,5 +1,7 @@
 // The whole largest issue written to a file and printed to a file
-// destination.
+// destination, in process on the headless display: the work without the
+// terminal.  What the user waits for, terminal included, is pty_bench's
+// "T, W" figure.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -1,10 +1,13 @@
-// A global search that finds nothing in the largest issue: the reader's scan
-// beside memmem over the same text decoded beforehand, and beside grep over
-// the issue's dump.
+// A global search that finds nothing in the largest issue, in process: the
+// reader's scan beside a peer doing like work on the same text (decoded
+// beforehand, as a file of text would be): each line upper-cased and
+// searched with memmem, as a case-blind grep does.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "benchsetup.h"
 
@@ -38,37 +41,34 @@ void BM_GlobalScanNotFound(benchmark::State& state) {
 }
 BENCHMARK(BM_GlobalScanNotFound)->Unit(benchmark::kMillisecond);
 
-void BM_MemmemOverDecodedText(benchmark::State& state) {
+void BM_PeerOverDecodedText(benchmark::State& state) {
   benchsetup::StartWithMaxImage();
-  std::string text;
+  std::vector<std::string> lines;
+  size_t bytes = 0;
   for (uint16_t n = 1; n <= document::Header().LineCount(); ++n) {
-    platform::String255 line = console::UpcaseText(document::LineText(n, false));
-    text.append(line.View());
-    text += '\n';
+    lines.push_back(std::string(document::LineText(n, false).View()));
+    bytes += lines.back().size();
   }
+  const size_t patternLength = std::strlen(kPattern);
+  char upper[256];
   for (auto _ : state) {
-    void* hit = memmem(text.data(), text.size(), kPattern, std::strlen(kPattern));
+    const void* hit = nullptr;
+    for (const std::string& line : lines) {
+      for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        upper[i] = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+      }
+      hit = memmem(upper, line.size(), kPattern, patternLength);
+      if (hit) break;
+    }
     benchmark::DoNotOptimize(hit);
   }
+  state.counters["decoded_bytes"] = double(bytes);
   state.counters["ns_per_byte"] = benchmark::Counter(
-      double(text.size()) * double(state.iterations()),
+      double(bytes) * double(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MemmemOverDecodedText)->Unit(benchmark::kMillisecond);
-
-// grep -c over `mkissue dump`, process start included.
-void BM_GrepOverDump(benchmark::State& state) {
-  std::string dump = "/tmp/search_bench_dump.txt";
-  std::string make = std::string(MAG_BIN_DIR) + "/mkissue dump " + MAG_MAX_IMAGE + " > " + dump;
-  if (std::system(make.c_str()) != 0) {
-    state.SkipWithError("mkissue dump failed");
-    return;
-  }
-  std::string grep = std::string("grep -c -i '") + kPattern + "' " + dump + " > /dev/null";
-  for (auto _ : state) benchmark::DoNotOptimize(std::system(grep.c_str()));
-  std::remove(dump.c_str());
-}
-BENCHMARK(BM_GrepOverDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerOverDecodedText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "document/image.h"
 
@@ -62,6 +61,34 @@ bool CheckRuns(const uint8_t* q, const uint8_t* end13, bool haveAttr, long& leng
   return true;
 }
 
+// Whether the decoded text of the stored bytes [q, end) begins "[X" with no
+// "]" after it.  Decodes only as far as the first two characters unless
+// they are the marker's.
+bool DecodedMarkerUnclosed(const uint8_t* q, const uint8_t* end, bool expand, const PhraseTable& phrases) {
+  long at = 0;  // decoded characters so far
+  bool marker = true;
+  for (const uint8_t* b = q; b < end; ++b) {
+    const uint8_t c = *b;
+    const uint8_t* chars = &c;
+    int n = 1;
+    static const uint8_t kTab[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (c == 9) {
+      chars = kTab;
+      n = 8;
+    } else if (expand && c >= 127 && c <= 254) {
+      chars = phrases.Entries[c - 127].Chars;
+      n = phrases.Entries[c - 127].Length;
+    }
+    for (int i = 0; i < n; ++i, ++at) {
+      if (at == 0) marker = chars[i] == '[';
+      else if (at == 1) marker = marker && chars[i] == 'X';
+      else if (chars[i] == ']') return false;
+      if (at == 1 && !marker) return false;
+    }
+  }
+  return marker && at >= 2;
+}
+
 }  // namespace
 
 bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t messageSize) {
@@ -70,11 +97,10 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
   if (size != kImageSize)
     return fault("it is %zu bytes long, not the %zu of an issue image", size, kImageSize);
 
-  auto header = std::make_unique<DocumentHeader>();
-  std::memcpy(header.get(), bytes, sizeof(DocumentHeader));
-  const DocumentHeader& h = *header;
-  PhraseTable phrases;
-  std::memcpy(&phrases, bytes + kHeaderSize + 2 * kChunkSize, sizeof phrases);
+  // The structures are packed: read in place, nothing copied.
+  const DocumentHeader& h = *reinterpret_cast<const DocumentHeader*>(bytes);
+  const PhraseTable& phrases =
+      *reinterpret_cast<const PhraseTable*>(bytes + kHeaderSize + 2 * kChunkSize);
   const uint8_t* chunks[2] = {bytes + kHeaderSize, bytes + kHeaderSize + kChunkSize};
 
   const unsigned lines = h.LineCount();
@@ -126,18 +152,27 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
         return fault("phrase %d (code %d) is %u characters long (at most 6)", i, i + 127,
                      phrases.Entries[i].Length);
 
+  // What each stored byte adds to a line's decoded length beyond itself:
+  // a tab seven, a phrase code its length less one.
+  int extra[2][256] = {};  // [literal line][byte]
+  for (int l = 0; l < 2; ++l) {
+    extra[l][9] = 7;
+    if (coded && l == 0)
+      for (int c = 127; c <= 254; ++c) extra[l][c] = phrases.Entries[c - 127].Length - 1;
+  }
+
   for (unsigned line = 1; line <= lines; ++line) {
     const int k = line <= firstLast ? 1 : 2;
     const uint8_t* chunk = chunks[k - 1];
     const size_t offset = h.LineIndex[line];
     if (offset >= kChunkSize) return fault("line %u starts outside chunk %d", line, k);
     const uint8_t* start = chunk + offset;
-    const uint8_t* end13 =
-        static_cast<const uint8_t*>(std::memchr(start, 13, kChunkSize - offset));
-    if (end13 == nullptr) return fault("line %u runs past the end of chunk %d", line, k);
+    const uint8_t* chunkEnd = chunk + kChunkSize;
 
     long length = 0;
     if (start[0] == 27 || start[0] == 0) {
+      const uint8_t* end13 = static_cast<const uint8_t*>(std::memchr(start, 13, kChunkSize - offset));
+      if (end13 == nullptr) return fault("line %u runs past the end of chunk %d", line, k);
       if (!CheckRuns(start + 1, end13, start[0] == 27, length))
         return fault("line %u has a picture run cut short by the line's end", line);
       if (length > 255)
@@ -149,32 +184,22 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
     const bool literal = coded && *q == 1;
     if (literal) {
       ++q;
-      if (q < end13 && (*q == 27 || *q == 0))
+      if (q < chunkEnd && (*q == 27 || *q == 0))
         return fault("line %u is a literal line whose text begins with byte %u", line, *q);
     }
     const bool expand = coded && !literal;
-    // The decoded text, kept as far as a line can hold it, for the marker test.
-    uint8_t text[256];
-    for (const uint8_t* b = q; b < end13; ++b) {
-      if (*b == 9) {
-        for (int i = 0; i < 8; ++i, ++length)
-          if (length < 256) text[length] = ' ';
-      } else if (expand && *b >= 127 && *b <= 254) {
-        const Phrase& phrase = phrases.Entries[*b - 127];
-        for (int i = 0; i < phrase.Length; ++i, ++length)
-          if (length < 256) text[length] = phrase.Chars[i];
-      } else {
-        if (length < 256) text[length] = *b;
-        ++length;
-      }
-    }
+    // One pass to the line's end, counting its decoded length.
+    const int* more = extra[expand ? 0 : 1];
+    const uint8_t* b = q;
+    while (b < chunkEnd && *b != 13) length += 1 + more[*b++];
+    if (b == chunkEnd) return fault("line %u runs past the end of chunk %d", line, k);
     if (length > 255)
       return fault("line %u decodes to %ld characters (at most 255)", line, length);
     // The screen hides a marker up to its "]" by the stored bytes, the
     // launcher reads it from the decoded text: both must find the bracket.
-    if (end13 - q >= 2 && q[0] == '[' && q[1] == 'X' && !std::memchr(q + 2, ']', end13 - q - 2))
+    if (b - q >= 2 && q[0] == '[' && q[1] == 'X' && !std::memchr(q + 2, ']', size_t(b - q - 2)))
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
-    if (length >= 2 && text[0] == '[' && text[1] == 'X' && !std::memchr(text + 2, ']', length - 2))
+    if (length >= 2 && DecodedMarkerUnclosed(q, b, expand, phrases))
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
   }
   return true;

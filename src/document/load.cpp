@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/image.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 
 extern "C" const uint8_t BuiltinIssueImage[];
@@ -26,8 +27,12 @@ const char* OwnProgramFile() { return "/proc/self/exe"; }
 
 void UseImage(const std::string& file, const uint8_t* bytes, size_t size) {
   char why[160];
-  if (!CheckImage(bytes, size, why, sizeof why)) Refuse(file, why);
-  std::memcpy(ImageBytes(), bytes, kImageSize);
+  if (!CheckImage(bytes, size, why, sizeof why)) {
+    // Read in place, a refused image leaves nothing behind.
+    if (bytes == ImageBytes()) std::memset(ImageBytes(), 0, kImageSize);
+    Refuse(file, why);
+  }
+  if (bytes != ImageBytes()) std::memcpy(ImageBytes(), bytes, kImageSize);
 }
 
 void LoadFile(const std::string& file) {
@@ -36,24 +41,31 @@ void LoadFile(const std::string& file) {
     std::string why = std::string("cannot open it (") + std::strerror(errno) + ")";
     Refuse(file, why.c_str());
   }
-  // One byte more than an image tells a file that is too long.
-  std::vector<uint8_t> bytes(kImageSize + 1);
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  // Read straight into the memory image and checked there; one byte more
+  // than an image tells a file that is too long.
+  uint8_t* image = ImageBytes();
+  size_t got = std::fread(image, 1, kImageSize, f);
+  uint8_t extra;
+  bool longer = got == kImageSize && std::fread(&extra, 1, 1, f) == 1;
   bool failed = std::ferror(f) != 0;
-  size_t size = got;
-  if (!failed && got > kImageSize && std::fseek(f, 0, SEEK_END) == 0) {
+  size_t size = got + (longer ? 1 : 0);
+  if (!failed && longer && std::fseek(f, 0, SEEK_END) == 0) {
     long end = std::ftell(f);
     if (end > 0) size = size_t(end);
   }
   std::fclose(f);
-  if (failed) Refuse(file, "cannot read it");
-  if (got > kImageSize && size <= kImageSize) Refuse(file, "it is longer than an issue image");
   // A source given where its image belongs: text, no zero bytes, and not
   // an image's first byte.
-  if (size != kImageSize && got > 0 && bytes[0] != 2 && std::memchr(bytes.data(), 0, got) == nullptr)
+  bool source = !failed && size != kImageSize && got > 0 && image[0] != 2 &&
+                std::memchr(image, 0, got) == nullptr;
+  if (failed || (longer && size <= kImageSize) || source) {
+    std::memset(image, 0, kImageSize);
+    if (failed) Refuse(file, "cannot read it");
+    if (longer && size <= kImageSize) Refuse(file, "it is longer than an issue image");
     Refuse(file, "a source file, not an issue image: build it with `mkissue build SOURCE -o IMAGE`, "
                  "or see it with `mkissue view SOURCE`");
-  UseImage(file, bytes.data(), size);
+  }
+  UseImage(file, image, size);
 }
 
 // The image packed onto the program file, if there is one: false when the
@@ -105,8 +117,14 @@ void LoadIssue() {
                   size, kImageSize);
     Refuse(std::string(platform::ParamStr(0)), why);
   }
-  // A packed program's issue was written over the built-in one, so it is checked as a file is.
-  UseImage(std::string(platform::ParamStr(0)), BuiltinIssueImage, kImageSize);
+  // A packed program's issue was written over the built-in one, so it is
+  // checked as a file is.  Used in place: its pages come from the program
+  // file as they are read, and are checked there.
+  const std::string name(platform::ParamStr(0));
+  if (platform::MapProgramData(ImageBytes(), BuiltinIssueImage, kImageSize))
+    UseImage(name, ImageBytes(), kImageSize);
+  else
+    UseImage(name, BuiltinIssueImage, kImageSize);
 }
 
 }  // namespace document

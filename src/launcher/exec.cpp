@@ -150,6 +150,18 @@ String80 ChooseSwapDirectory() {
 
 void ChooseSwapFileName(TextRef swapDirectory) {
   ExecState& e = *Exec;
+  // Stale leftovers go under every digit, not only the one tried below, so
+  // that those of a reader that ended abnormally never pile up for good.
+  for (uint8_t digit = 1; digit <= 9; ++digit) {
+    ShortString<16> name;
+    name.Assign(swapDirectory.Data, size_t(swapDirectory.Len));
+    name.Append(kSwapBaseName);
+    name[swapDirectory.Len + kDigitPosition - 1] = uint8_t('0' + digit);
+    platform::FindResult found;
+    if (platform::Dos().FindFirst(name, kAllAttributes, found) == 0 &&
+        IsStaleSwapFile(uint32_t(found.Date) << 16 | found.Time))
+      platform::Dos().Delete(name);
+  }
   for (;;) {
     ShortString<16>& name = e.SwapFileName;
     name.Assign(swapDirectory.Data, size_t(swapDirectory.Len));
@@ -184,6 +196,7 @@ void ExecPlain(TextRef programPath, TextRef commandLine) {
   uint16_t result = proc.Exec(TextRef(path), block);
   proc.TakeOverVectors();
   Exec->ExecResult = result;
+  platform::EndIfSignalled();
 }
 
 void ExecSwapped(TextRef programName, TextRef parameters, bool noSwap) {
@@ -230,6 +243,9 @@ void ExecSwapped(TextRef programName, TextRef parameters, bool noSwap) {
     proc.TakeOverVectors();
     Exec->ExecResult = result;
     hooks.ReleaseHook();
+    // The memory is back and the swap file gone: an end asked for during
+    // the run can happen now.
+    platform::EndIfSignalled();
   } else {
     ExecPlain(path, commandLine);
   }

@@ -275,10 +275,10 @@ void ReleaseSwap() {
     platform::EmsManager().Deallocate(s.EmsHandle);
     s.EmsInUse = false;
   } else if (s.DiskInUse) {
+    // Through the handle it was made with: whatever has been put under its
+    // name meanwhile is not ours to change or delete.
     TextRef name(s.SwapFileName.Data(), s.SwapFileName.Len() - 1);
-    dos.Close(s.SwapFileHandle);
-    dos.SetAttributes(name, 0);
-    dos.Delete(name);
+    dos.DeleteOpenFile(name, s.SwapFileHandle);
     s.DiskInUse = false;
   }
 }

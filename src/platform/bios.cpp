@@ -27,6 +27,7 @@ struct Hardware {
   unsigned long Delayed = 0;
   unsigned long Bells = 0;
   Clock::time_point LastPollPresent{};
+  Clock::time_point LastLook{};  // the last key poll that asked the back end
   InputWait Waiting = InputWait::None;
   uint8_t Cells[kScreenBytes];
 };
@@ -241,7 +242,13 @@ void Int16(Regs& r) {
           Hw.LastPollPresent = now;
           Present();
         }
-        AskInput(InputWait::Poll, 0);
+        // The clock first: reading it makes no system call, asking the
+        // terminal does.
+        if (!CurrentDisplay()->CostlyPolls() ||
+            now - Hw.LastLook >= std::chrono::microseconds(kKeyLookIntervalUs)) {
+          Hw.LastLook = now;
+          AskInput(InputWait::Poll, 0);
+        }
       }
       r.zf = Buffer.Count == 0;
       if (!r.zf) r.ax = PeekKey();
@@ -346,6 +353,7 @@ void ResetVideo(Adapter adapter, int rows) {
   Hw.CgaControl = 0x29;
   Hw.StatusPhase = 0;
   Hw.LastPollPresent = {};
+  Hw.LastLook = {};
   Hw.Waiting = InputWait::None;
   BlankCells();
   FlushKeys();

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+constexpr int kKeyLookIntervalUs = 1000;
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -32,6 +34,11 @@ class Display {
   virtual void Shutdown() = 0;
   // The console's bell (character 7).
   virtual void Bell() {}
+  // True when WaitInput(0) costs a system call: the BIOS stand-in's key
+  // poll then asks at most every kKeyLookIntervalUs (a key typed is still
+  // seen within about a line of output, and a program that polls once per
+  // line makes no system call for most of its lines).
+  virtual bool CostlyPolls() const { return false; }
 };
 
 // The back end in use; null before one is installed.

@@ -158,6 +158,9 @@ ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
   return n;
 }
 
+// The folders behind the drives D: onwards, in letter order.
+std::vector<std::string> FolderDrives;
+
 class HostDosFiles : public DosFiles {
  public:
   uint16_t Open(TextRef name, uint8_t mode, DosHandle& handle) override {
@@ -282,6 +285,23 @@ class HostDosFiles : public DosFiles {
     return kOk;
   }
 
+  uint16_t DeleteOpenFile(TextRef name, DosHandle handle) override {
+    if (!Handles.count(handle)) return kInvalidHandle;
+    struct stat own;
+    uint16_t result = kFileNotFound;
+    if (fstat(handle, &own) == 0) {
+      if (!(own.st_mode & S_IWUSR)) fchmod(handle, (own.st_mode & 07777) | S_IWUSR);
+      fremovexattr(handle, kAttrName);
+      std::string path = HostPath(name);
+      struct stat now;
+      if (!path.empty() && lstat(path.c_str(), &now) == 0 && now.st_dev == own.st_dev &&
+          now.st_ino == own.st_ino)
+        result = unlink(path.c_str()) == 0 ? kOk : DosError(errno);
+    }
+    Close(handle);
+    return result;
+  }
+
   uint16_t FindFirst(TextRef name, uint8_t attributeMask, FindResult& result) override {
     result = FindResult{};
     std::string path = HostPath(name);
@@ -374,12 +394,18 @@ class HostDosFiles : public DosFiles {
     }
     bool driveGiven = text.size() >= 2 && text[1] == ':' &&
                       ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    std::string root = Root();
     if (driveGiven) {
       char letter = char(text[0] & ~0x20);
-      if (letter != 'C') return {};
+      size_t folder = size_t(letter - 'D');
+      if (letter != 'C' && (letter < 'D' || folder >= FolderDrives.size())) return {};
       text.erase(0, 2);
+      if (letter != 'C') {
+        // A folder's own drive: every name on it is from its root.
+        root = FolderDrives[folder];
+        if (text.empty() || text[0] != '/') text.insert(0, 1, '/');
+      }
     }
-    std::string root = Root();
     // Where the name starts, and how far ".." may climb: never above C:'s
     // root for a name on C:.
     std::string base;
@@ -507,6 +533,16 @@ class HostDosFiles : public DosFiles {
 DosFiles* Installed = nullptr;
 
 }  // namespace
+
+std::string FolderDrive(const std::string& hostFolder) {
+  for (size_t i = 0; i < FolderDrives.size(); ++i)
+    if (FolderDrives[i] == hostFolder) return std::string(1, char('D' + i)) + ":\\";
+  if (FolderDrives.size() >= size_t('Z' - 'D' + 1)) return {};
+  FolderDrives.push_back(hostFolder);
+  return std::string(1, char('D' + FolderDrives.size() - 1)) + ":\\";
+}
+
+void ForgetFolderDrives() { FolderDrives.clear(); }
 
 DosFiles& ProductionDosFiles() {
   static HostDosFiles files;

@@ -57,6 +57,16 @@ class DosFiles {
   virtual uint16_t Delete(TextRef name) = 0;
   virtual uint16_t GetAttributes(TextRef name, uint8_t& attributes) = 0;
   virtual uint16_t SetAttributes(TextRef name, uint8_t attributes) = 0;
+  // The end of a file the program created and still holds open: its
+  // attributes cleared, its name deleted, the handle closed.  The host's
+  // version works on the open file itself and deletes the name only while it
+  // still names that file, never what a link or a file put in its place
+  // leads to.
+  virtual uint16_t DeleteOpenFile(TextRef name, DosHandle handle) {
+    Close(handle);
+    SetAttributes(name, 0);
+    return Delete(name);
+  }
   // The first match of name (no wildcards needed) among entries whose
   // attributes are allowed by the mask (hidden, system, directory; ordinary
   // files always match).
@@ -81,6 +91,14 @@ class DosFiles {
 };
 
 DosFiles& Dos();
+
+// Host folders that drive C: cannot name (outside its root, or with
+// characters code page 437 lacks) get drives of their own, D: onwards, for
+// the program search path: "D:\" is the folder itself and "D:\X" a file in
+// it.  Returns that drive's root, the same for the same folder, or empty once
+// every letter is taken.  Such drives serve names only.
+std::string FolderDrive(const std::string& hostFolder);
+void ForgetFolderDrives();
 // Installs a double; null puts the production implementation back.
 void SetDosFiles(DosFiles* files);
 // The production implementation, for doubles to derive from or delegate to.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/dosfiles.h"
 #include "platform/memory.h"
@@ -21,6 +22,41 @@ extern char** environ;
 
 namespace platform {
 namespace {
+
+// An ending signal (SIGTERM, SIGHUP) while a child runs: noted here, passed
+// on to the child as a shell would, and acted on once the child has ended
+// and the reader's memory is back (EndIfSignalled).
+volatile sig_atomic_t EndSignal = 0;
+
+void OnEndWhileChildRuns(int number) {
+  if (!EndSignal) EndSignal = number;
+}
+
+// Waits for the child; an ending signal is passed on to it, and a child that
+// does not end within two seconds of it is killed.
+void WaitForChild(pid_t pid) {
+  int status = 0;
+  bool passedOn = false;
+  int waitedMs = 0;
+  for (;;) {
+    if (EndSignal && !passedOn) {
+      kill(pid, EndSignal);
+      kill(pid, SIGCONT);
+      passedOn = true;
+    }
+    if (!passedOn) {
+      if (waitpid(pid, &status, 0) == pid) return;
+      if (errno != EINTR) return;
+      continue;
+    }
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return;
+    if (waitedMs == 2000) kill(pid, SIGKILL);
+    struct timespec ms10 = {0, 10 * 1000 * 1000};
+    nanosleep(&ms10, nullptr);
+    waitedMs += 10;
+  }
+}
 
 constexpr uint16_t kArenaStart = 0x0800;  // below: DOS, its drivers and the shell
 constexpr uint16_t kReaderRequest = 19344;  // variables, stack and heap
@@ -35,6 +71,9 @@ struct MemoryBlock {
   uint16_t Owner;
 };
 
+// The DOS name of a host folder on drive C: (in code page 437), or empty
+// when C: cannot name it: outside C:'s root, or holding a character code
+// page 437 lacks (or a ';', which would split the search path).
 std::string HostToDos(const std::string& root, const std::string& folder) {
   std::string r = root;
   while (r.size() > 1 && r.back() == '/') r.pop_back();
@@ -50,11 +89,30 @@ std::string HostToDos(const std::string& root, const std::string& folder) {
   }
   while (!rel.empty() && rel.back() == '/') rel.pop_back();
   std::string out = "C:\\";
-  for (char c : rel) out += c == '/' ? '\\' : c;
+  for (size_t i = 0; i < rel.size();) {
+    uint8_t b = uint8_t(rel[i]);
+    if (b == ';' || b < 0x20) return {};
+    if (b < 0x80) {
+      out += b == '/' ? '\\' : char(b);
+      ++i;
+      continue;
+    }
+    // One UTF-8 character, written as its code page 437 byte.
+    int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + size_t(length) > rel.size()) return {};
+    char32_t cp = b & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      uint8_t c = uint8_t(rel[i + size_t(k)]);
+      if ((c & 0xC0) != 0x80) return {};
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    int ch = UnicodeToCp437(cp);
+    if (ch < 0x80) return {};
+    out += char(ch);
+    i += size_t(length);
+  }
   return out;
 }
-
-ProgramStarter Starter = nullptr;
 
 std::string Canonical(const std::string& path) {
   char buf[PATH_MAX];
@@ -62,44 +120,7 @@ std::string Canonical(const std::string& path) {
   return path;
 }
 
-uint16_t ErrorCode(int err) {
-  switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
-    case EACCES: case EPERM: case ETXTBSY: case EISDIR: return 5;
-    case ENOMEM: case EAGAIN: return 8;
-    case E2BIG: return 10;
-    case ENOEXEC: return 11;
-    default: return 31;  // general failure
-  }
-}
-
-// Runs a host program and waits for it: 0 or the DOS error code.
-uint16_t Spawn(const std::string& host, std::vector<char*>& argv) {
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
-    sigaddset(&defaults, s);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, host.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-
-  uint16_t result = 0;
-  if (rc != 0) {
-    result = ErrorCode(rc);
-  } else {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  return result;
-}
+ProgramStarter Starter = nullptr;
 
 class ProductionProcess : public DosProcess {
  public:
@@ -170,7 +191,30 @@ class ProductionProcess : public DosProcess {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    uint16_t result = Starter ? Starter(host.c_str(), int(argv.size() - 1), argv.data()) : Spawn(host, argv);
+    uint16_t result = 0;
+    if (Starter) {
+      result = Starter(host.c_str(), int(argv.size() - 1), argv.data());
+    } else {
+      posix_spawnattr_t attr;
+      posix_spawnattr_init(&attr);
+      sigset_t defaults, none;
+      sigemptyset(&defaults);
+      for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
+        sigaddset(&defaults, s);
+      sigemptyset(&none);
+      posix_spawnattr_setsigdefault(&attr, &defaults);
+      posix_spawnattr_setsigmask(&attr, &none);
+      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+      pid_t pid = 0;
+      int rc = posix_spawn(&pid, host.c_str(), nullptr, &attr, argv.data(), environ);
+      posix_spawnattr_destroy(&attr);
+
+      if (rc != 0) {
+        result = ErrorCode(rc);
+      } else {
+        WaitForChild(pid);
+      }
+    }
     if (OwnerOf(childSeg) == kChildOwner) FreeBlock(childSeg);
     return result;
   }
@@ -268,6 +312,13 @@ class ProductionProcess : public DosProcess {
     sigemptyset(&ign.sa_mask);
     sigaction(SIGINT, &ign, &SavedInt);
     sigaction(SIGQUIT, &ign, &SavedQuit);
+    // An end asked for now waits for the child and the reader's memory.
+    struct sigaction note;
+    std::memset(&note, 0, sizeof note);
+    note.sa_handler = OnEndWhileChildRuns;
+    sigemptyset(&note.sa_mask);
+    sigaction(SIGTERM, &note, &SavedTerm);
+    sigaction(SIGHUP, &note, &SavedHup);
     Handed = true;
   }
 
@@ -275,6 +326,8 @@ class ProductionProcess : public DosProcess {
     if (Handed) {
       sigaction(SIGINT, &SavedInt, nullptr);
       sigaction(SIGQUIT, &SavedQuit, nullptr);
+      sigaction(SIGTERM, &SavedTerm, nullptr);
+      sigaction(SIGHUP, &SavedHup, nullptr);
       Handed = false;
     }
     Display* d = CurrentDisplay();
@@ -290,46 +343,85 @@ class ProductionProcess : public DosProcess {
  private:
   static constexpr uint16_t kChildOwner = 0xFFFF;
 
-  // PATH in DOS form: the host's folders that exist and lie under C:'s root,
-  // each once, and the reader's own folder last.  The reader reads the value
-  // as a text of at most 255 characters, so host folders at the end are left
-  // out where all would not fit with the reader's folder.
+  static uint16_t ErrorCode(int err) {
+    switch (err) {
+      case ENOENT: return 2;
+      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
+      case EACCES: case EPERM: case ETXTBSY: case EISDIR: return 5;
+      case ENOMEM: case EAGAIN: return 8;
+      case E2BIG: return 10;
+      case ENOEXEC: return 11;
+      default: return 31;  // general failure
+    }
+  }
+
+  // PATH in DOS form: the host's folders that exist, each once, and the
+  // reader's own folder last.  A folder C: cannot name gets a drive of its
+  // own (FolderDrive).  The reader reads the value as a text of at most 255
+  // characters: where all would not fit, long names on C: are given drives
+  // of their own too, and only then do folders go, from the end, the usual
+  // homes of programs (/usr/local/bin, /usr/bin, /bin) and the reader's own
+  // folder last of all.
   void BuildEnvironment() {
     if (EnvironmentBuilt) return;
     EnvironmentBuilt = true;
+    ForgetFolderDrives();
     std::string_view setting = Setting("READER_DRIVE_C");
     std::string root = Canonical(setting.empty() ? std::string(1, '/') : std::string(setting));
-    std::vector<std::string> folders;
-    auto add = [&](const std::string& folder) {
+    struct Folder {
+      std::string Host, Dos;
+      bool Likely;
+    };
+    std::vector<Folder> folders;
+    auto add = [&](const std::string& folder, bool likely) {
       if (folder.empty() || folder[0] != '/') return;
       struct stat st;
       if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-      std::string dos = HostToDos(root, Canonical(folder));
-      if (dos.empty()) return;
-      for (const std::string& f : folders)
-        if (f == dos) return;
-      folders.push_back(dos);
+      std::string host = Canonical(folder);
+      for (const Folder& f : folders)
+        if (f.Host == host) return;
+      folders.push_back({host, HostToDos(root, host), likely});
     };
     const char* hostPath = std::getenv("PATH");
-    std::string host = hostPath ? hostPath : "";
+    std::string hostList = hostPath ? hostPath : "";
     size_t from = 0;
-    while (from <= host.size()) {
-      size_t colon = host.find(':', from);
-      if (colon == std::string::npos) colon = host.size();
-      add(host.substr(from, colon - from));
+    while (from <= hostList.size()) {
+      size_t colon = hostList.find(':', from);
+      if (colon == std::string::npos) colon = hostList.size();
+      std::string folder = hostList.substr(from, colon - from);
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+      add(folder, folder == "/usr/local/bin" || folder == "/usr/bin" || folder == "/bin");
       from = colon + 1;
     }
-    size_t hostCount = folders.size();
-    add(std::string(ProgramFolder()));
-    bool own = folders.size() > hostCount;
+    add(std::string(ProgramFolder()), true);
+    if (!folders.empty()) folders.back().Likely = true;
+
     auto joined = [&] {
       std::string out;
-      for (const std::string& f : folders) out += (out.empty() ? "" : ";") + f;
+      for (const Folder& f : folders)
+        if (!f.Dos.empty()) out += (out.empty() ? "" : ";") + f.Dos;
       return out;
     };
+    for (Folder& f : folders)
+      if (f.Dos.empty()) f.Dos = FolderDrive(f.Host);
     std::string dosPath = joined();
-    while (dosPath.size() > 255 && folders.size() > (own ? 1u : 0u)) {
-      folders.erase(folders.begin() + long(folders.size()) - (own ? 2 : 1));
+    while (dosPath.size() > 255) {
+      Folder* longest = nullptr;
+      for (Folder& f : folders)
+        if (f.Dos.size() > 4 && (!longest || f.Dos.size() > longest->Dos.size())) longest = &f;
+      std::string drive = longest ? FolderDrive(longest->Host) : "";
+      if (drive.empty()) break;
+      longest->Dos = drive;
+      dosPath = joined();
+    }
+    for (size_t k = folders.size(); dosPath.size() > 255 && k-- > 0;) {
+      if (!folders[k].Likely) {
+        folders.erase(folders.begin() + long(k));
+        dosPath = joined();
+      }
+    }
+    while (dosPath.size() > 255 && !folders.empty()) {
+      folders.erase(folders.begin());
       dosPath = joined();
     }
     bool havePath = false;
@@ -402,6 +494,8 @@ class ProductionProcess : public DosProcess {
   bool EnvironmentBuilt = false;
   struct sigaction SavedInt {};
   struct sigaction SavedQuit {};
+  struct sigaction SavedTerm {};
+  struct sigaction SavedHup {};
   bool Handed = false;
 };
 
@@ -423,6 +517,13 @@ bool IsTerminator(uint8_t c) {
 void SetProgramStarter(ProgramStarter starter) { Starter = starter; }
 
 DosProcess& Process() { return Current ? *Current : Production(); }
+
+void EndIfSignalled() {
+  int number = EndSignal;
+  if (number == 0) return;
+  EndSignal = 0;
+  HaltBySignal(number);
+}
 void SetDosProcess(DosProcess* process) { Current = process; }
 DosProcess& ProductionDosProcess() { return Production(); }
 void ResetConventionalMemory() { Production().Reset(); }

@@ -54,9 +54,16 @@ class DosProcess {
 
   // The "interrupt vectors": the terminal and the signal handlers the reader
   // took over are handed to the child, and taken over again afterwards.
+  // SIGTERM or SIGHUP in between is passed on to the child and kept for
+  // EndIfSignalled.
   virtual void HandBackVectors() = 0;
   virtual void TakeOverVectors() = 0;
 };
+
+// After a child's run, once the reader's memory is back and the swap medium
+// given back: a SIGTERM or SIGHUP that came during the run ends the reader
+// now, through the normal exit and then by that signal.
+void EndIfSignalled();
 
 // A back end without host processes (the browser) starts the programs linked
 // into the reader instead: it gets the host path and the arguments (argv[0]

@@ -1,6 +1,9 @@
 #include "platform/memory.h"
 
+#include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -85,7 +88,61 @@ bool ReleasePages(uint8_t* from, size_t size) {
   lo = RoundUp(lo, kPageSize);
   hi = hi / kPageSize * kPageSize;
   if (hi <= lo) return true;
-  return madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0;
+  // Fresh zeroed pages, also where the pages were mapped from the program
+  // file (there, dropping them would bring the file's bytes back).
+  return mmap(reinterpret_cast<void*>(lo), hi - lo, PROT_READ | PROT_WRITE,
+              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
+}
+
+namespace {
+
+struct FileOffsetQuery {
+  uintptr_t Address;
+  size_t Size;
+  bool Found;
+  off_t Offset;
+};
+
+// The offset in the program's file of the data at an address, from the
+// running program's segments (the first object is the program itself).
+int FindInProgram(dl_phdr_info* info, size_t, void* data) {
+  auto* q = static_cast<FileOffsetQuery*>(data);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD) continue;
+    uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
+    if (q->Address >= lo && q->Address - lo <= ph.p_filesz && q->Size <= ph.p_filesz - (q->Address - lo)) {
+      q->Found = true;
+      q->Offset = off_t(ph.p_offset + (q->Address - lo));
+    }
+  }
+  return 1;  // only the program
+}
+
+}  // namespace
+
+bool MapProgramData(uint8_t* at, const uint8_t* from, size_t size) {
+  size_t whole = size / kPageSize * kPageSize;
+  uintptr_t a = reinterpret_cast<uintptr_t>(at);
+  uintptr_t blockLo = reinterpret_cast<uintptr_t>(Block);
+  if (Block == nullptr || a < blockLo || a - blockLo > kBlockSize || size > kBlockSize - (a - blockLo) ||
+      a % kPageSize != 0 || reinterpret_cast<uintptr_t>(from) % kPageSize != 0 || whole == 0)
+    return false;
+  FileOffsetQuery q{reinterpret_cast<uintptr_t>(from), size, false, 0};
+  dl_iterate_phdr(FindInProgram, &q);
+  if (!q.Found || q.Offset % off_t(kPageSize) != 0) return false;
+  int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  void* p = mmap(at, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, q.Offset);
+  close(fd);
+  if (p == MAP_FAILED) {
+    // A failed fixed mapping may have taken the old pages: put zeroed ones
+    // back, as the block had before the load.
+    mmap(at, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    return false;
+  }
+  std::memcpy(at + whole, from + whole, size - whole);
+  return true;
 }
 
 }  // namespace platform

@@ -47,6 +47,14 @@ size_t HeapInUse();
 // lost) and, afterwards, makes them usable again at the same addresses.
 bool ReleasePages(uint8_t* from, size_t size);
 
+// Makes the size bytes at `at` (page-aligned, inside the block) the same as
+// the program's own read-only data at `from` (page-aligned) without copying
+// them: the whole pages are mapped privately from the program's file, so they
+// are read from the page cache as they are touched and a write stays in this
+// process; the last part page is copied.  False, with nothing changed, when
+// the data cannot be mapped (the caller copies it then).
+bool MapProgramData(uint8_t* at, const uint8_t* from, size_t size);
+
 // A module's variables: the pointer lives outside the image, the variables
 // inside it.  Place() at start-up, in the module's initialisation.
 template <class T>

@@ -1,10 +1,14 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/printer.h"
 
 namespace platform {
 namespace {
@@ -53,7 +57,9 @@ void SetExitHandler(ExitHandler handler) { CurrentExitHandler = handler; }
 void SetShutdownHook(ShutdownHook hook) { Shutdown = hook; }
 void SetEndsThrow(bool throwInstead) { EndsThrow = throwInstead; }
 
-void Halt(int code) {
+namespace {
+
+void RunExitHandlers() {
   // Each handler restores the one it found before calling it, so the chain
   // runs once even if a handler ends the program again.
   while (ExitHandler h = CurrentExitHandler) {
@@ -62,9 +68,35 @@ void Halt(int code) {
     // A handler that kept itself as the one it found would run for ever.
     if (CurrentExitHandler == h) CurrentExitHandler = nullptr;
   }
+}
+
+}  // namespace
+
+void Halt(int code) {
+  RunExitHandlers();
   if (EndsThrow) throw ProgramEnded{code, false};
   GiveBackTerminal();
   std::exit(code);
+}
+
+void HaltBySignal(int number) {
+  RunExitHandlers();
+  if (EndsThrow) throw ProgramEnded{128 + number, false};
+  GiveBackTerminal();
+  // What the exit would have done that the signal will not: the printer's
+  // command ended, buffered output written.
+  ClosePrinterChannel();
+  std::fflush(nullptr);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(number, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(number);
+  _exit(128 + number);
 }
 
 void TerminateNow(int code) {

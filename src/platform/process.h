@@ -30,6 +30,11 @@ void SetExitHandler(ExitHandler handler);
 // ProgramEnded instead of ending the process.
 [[noreturn]] void Halt(int code);
 
+// Ends the program as Halt does, then by the signal (so that whoever waits
+// for it sees that signal); under the test display it throws ProgramEnded
+// with 128 + the signal's number.
+[[noreturn]] void HaltBySignal(int number);
+
 // Ends the program at once, without the exit handlers (DOS terminate).  The
 // terminal is still given back.
 [[noreturn]] void TerminateNow(int code);

@@ -22,6 +22,7 @@ uint8_t Frame[kVgaBytes];
 uint8_t Mode = 3;
 int CursorCol = 0, CursorRow = 0;  // zero-based; 40 x 25 in mode 13h
 int SnapshotCount = 0;
+std::string SnapshotFailure;
 bool TerminalGraphics = false;
 Rgb Palette[256];
 bool PaletteMade = false;
@@ -121,8 +122,7 @@ void SnapshotIfAsked() {
   std::string_view dir = Setting("LINEDEMO_SNAPSHOT");
   if (dir.empty()) return;
   std::string path = std::string(dir) + "/pass" + std::to_string(++SnapshotCount) + ".png";
-  if (!WriteVgaPng(path.c_str(), Frame))
-    std::fprintf(stderr, "linedemo: cannot write %s\n", path.c_str());
+  if (!WriteVgaPng(path.c_str(), Frame) && SnapshotFailure.empty()) SnapshotFailure = "cannot write " + path;
 }
 
 void SleepMs(unsigned ms) {
@@ -187,6 +187,7 @@ void SetVgaMode(uint8_t mode) {
 }
 
 uint8_t VgaMode() { return Mode; }
+std::string_view SnapshotFault() { return SnapshotFailure; }
 uint8_t* VgaFrameBuffer() { return Frame; }
 
 void SetVgaHost(VgaHost* host) { Host = host; }

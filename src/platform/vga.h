@@ -32,6 +32,11 @@ uint8_t VgaMode();
 // Segment A000h: one palette index a pixel, 320 a row.
 uint8_t* VgaFrameBuffer();
 
+// The first snapshot that could not be written, as "cannot write PATH"
+// (empty when none failed).  It is kept, not shown: a message written in
+// graphics mode would be wiped by the next mode switch.
+std::string_view SnapshotFault();
+
 // The text console at the cursor.
 void ClearTextScreen();
 void SetConsoleCursor(int column, int row);  // 1-based

@@ -4,7 +4,7 @@
 namespace mkissue {
 
 const char kUsage[] =
-    "usage: mkissue build SOURCE -o IMAGE [--strict] [-Werror]\n"
+    "usage: mkissue build SOURCE -o IMAGE\n"
     "       mkissue pack INPUT -o PROGRAM [--reader PATH] [--no-strip] [--with PROGRAM...]\n"
     "       mkissue view SOURCE [--watch] [--reader PATH]\n"
     "       mkissue text INPUT -o FILE\n"
@@ -13,7 +13,8 @@ const char kUsage[] =
     "       mkissue stats INPUT\n"
     "       mkissue styles\n"
     "       mkissue web INPUT -o DIR\n"
-    "       mkissue --help | --version\n";
+    "       mkissue --help | --version\n"
+    "build, pack, view and text take --strict and -Werror.\n";
 
 const char kHelp[] =
     "mkissue: builds the magazine's document image from a source, and takes\n"

@@ -331,6 +331,7 @@ std::string UnpackSource(const ImageContents& image) {
   }
   out += std::string("@output ") + OutputName(h.OutputRights) + "\n";
   out += std::string("@phrases ") + (phraseCoding ? "on" : "off") + "\n";
+  out += "@wrap off\n";  // the lines are stored as they are to be shown
 
   int section = 0;
   bool inPicture = false;

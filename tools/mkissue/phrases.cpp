@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace mkissue {
 namespace {
 
 // Up to six bytes and their count in one word.
-uint64_t Key(const uint8_t* p, int len) {
-  uint64_t k = 0;
-  for (int i = 0; i < len; ++i) k = k << 8 | p[i];
-  return k | uint64_t(len) << 56;
-}
+uint64_t Key(const uint8_t* p, int len) { return PhraseIndex::KeyOf(p, len); }
 
 int KeyLength(uint64_t k) { return int(k >> 56); }
 
@@ -52,9 +49,13 @@ int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>&
     uint8_t pick = 1;
     if (i + 1 < n && idx.MayStart(s[i], s[i + 1])) {
       int top = std::min(maxLen, n - i);
+      uint64_t key = Key(s + i, kMinPhrase - 1);
       for (int len = kMinPhrase; len <= top; ++len) {
+        key = PhraseIndex::Longer(key, s[i + len - 1]);
+        int found = idx.Probe(key);
+        if (found == PhraseIndex::kNoPhrase) break;
         if (skipWhole && i == 0 && len == n) continue;
-        if (1 + cost[size_t(i + len)] < best && Fits(column, i, len) && idx.Find(s + i, len) >= 0) {
+        if (found >= 0 && 1 + cost[size_t(i + len)] < best && Fits(column, i, len)) {
           best = 1 + cost[size_t(i + len)];
           pick = uint8_t(len);
         }
@@ -95,6 +96,46 @@ std::vector<Segment> Segments(const std::vector<std::string_view>& texts) {
   for (std::string_view s : order) out.push_back({std::string(s), count[s]});
   return out;
 }
+
+// A count for each key (keys are never 0), open addressing, kept at most
+// half full.
+class KeyCounts {
+ public:
+  void Add(uint64_t key, long n) {
+    if (2 * (size_ + 1) > keys_.size()) Grow();
+    size_t h = Slot(key);
+    while (keys_[h] != 0 && keys_[h] != key) h = (h + 1) & (keys_.size() - 1);
+    if (keys_[h] == 0) {
+      keys_[h] = key;
+      ++size_;
+    }
+    counts_[h] += n;
+  }
+  size_t Size() const { return size_; }
+  template <class F>
+  void ForEach(F f) const {
+    for (size_t h = 0; h < keys_.size(); ++h)
+      if (keys_[h] != 0) f(keys_[h], counts_[h]);
+  }
+
+ private:
+  size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15u) >> shift_); }
+  void Grow() {
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<long> counts = std::move(counts_);
+    size_t slots = keys.empty() ? 1024 : keys.size() * 2;
+    shift_ = 64 - __builtin_ctzll(slots);
+    keys_.assign(slots, 0);
+    counts_.assign(slots, 0);
+    size_ = 0;
+    for (size_t h = 0; h < keys.size(); ++h)
+      if (keys[h] != 0) Add(keys[h], counts[h]);
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<long> counts_;
+  size_t size_ = 0;
+  int shift_ = 64;
+};
 
 struct Evaluation {
   long Total = 0;            // stored bytes of all segments
@@ -145,12 +186,14 @@ std::vector<long> Gains(const std::vector<Segment>& segments, const std::vector<
     for (int i = 0; i < n; i += ch[size_t(i)]) {
       if (i + 1 >= n || !candidates.MayStart(s[i], s[i + 1])) continue;
       int end = i, items = 0;
+      uint64_t key = 0;  // of s[i, end)
       while (end < n && end + ch[size_t(end)] - i <= kMaxPhrase) {
-        end += ch[size_t(end)];
-        if (++items >= 2) {
-          int c = candidates.Find(s + i, end - i);
-          if (c >= 0) gain[size_t(c)] += long(items - 1) * segments[k].Weight;
-        }
+        for (int e = end + ch[size_t(end)]; end < e; ++end) key = PhraseIndex::Longer(key, s[end]);
+        ++items;
+        if (end - i < kMinPhrase) continue;
+        int c = candidates.Probe(key);
+        if (c == PhraseIndex::kNoPhrase) break;
+        if (items >= 2 && c >= 0) gain[size_t(c)] += long(items - 1) * segments[k].Weight;
       }
     }
   }
@@ -281,20 +324,40 @@ size_t FixedPrefix(std::string_view text) {
 }
 
 PhraseIndex::PhraseIndex(const std::vector<std::string>& phrases) : phrases_(phrases) {
-  byKey_.reserve(phrases.size() * 2);
+  // Every phrase and every start of one (two bytes or more) has a slot; the
+  // table at most half full.
+  size_t slots = 16;
+  shift_ = 60;
+  while (slots < phrases.size() * (kMaxPhrase - 1) * 2) {
+    slots *= 2;
+    --shift_;
+  }
+  slots_.assign(slots, Entry{0, kNoPhrase});
+  used_.assign((slots + 63) / 64, 0);
+  mask_ = slots - 1;
+  auto slotOf = [&](uint64_t key) {
+    size_t h = Slot(key);
+    used_[h >> 6] |= uint64_t(1) << (h & 63);
+    while (slots_[h].Key != 0 && slots_[h].Key != key) h = (h + 1) & mask_;
+    slots_[h].Key = key;
+    return h;
+  };
   for (size_t i = 0; i < phrases.size(); ++i) {
     const std::string& p = phrases[i];
     if (p.size() < size_t(kMinPhrase) || p.size() > size_t(kMaxPhrase)) continue;
-    byKey_.emplace(Key(Bytes(p), int(p.size())), int(i));
+    uint64_t key = Key(Bytes(p), kMinPhrase - 1);
+    for (size_t len = kMinPhrase; len <= p.size(); ++len) {
+      key = Longer(key, uint8_t(p[len - 1]));
+      int& value = slots_[slotOf(key)].Value;
+      if (len == p.size() && value < 0)
+        value = int(i);  // the first of equal phrases is the one found
+      else if (value == kNoPhrase)
+        value = kPrefixOnly;
+    }
     unsigned pair = unsigned(uint8_t(p[0])) << 8 | uint8_t(p[1]);
     pairs_[pair >> 6] |= uint64_t(1) << (pair & 63);
     maxLength_ = std::max(maxLength_, int(p.size()));
   }
-}
-
-int PhraseIndex::Find(const uint8_t* p, int len) const {
-  auto it = byKey_.find(Key(p, len));
-  return it == byKey_.end() ? -1 : it->second;
 }
 
 namespace {
@@ -369,20 +432,25 @@ std::vector<std::string> ChoosePhrases(const std::vector<std::string_view>& text
   std::vector<Segment> segments = Segments(texts);
 
   // Every substring that could be a phrase, by how often it occurs.
-  std::unordered_map<uint64_t, long> counts;
+  KeyCounts counts;
   for (const Segment& seg : segments) {
     const uint8_t* s = Bytes(seg.Text);
     int n = int(seg.Text.size());
-    for (int i = 0; i + kMinPhrase <= n; ++i)
-      for (int len = kMinPhrase; len <= kMaxPhrase && i + len <= n; ++len) counts[Key(s + i, len)] += seg.Weight;
+    for (int i = 0; i + kMinPhrase <= n; ++i) {
+      uint64_t key = Key(s + i, kMinPhrase - 1);
+      for (int len = kMinPhrase; len <= kMaxPhrase && i + len <= n; ++len) {
+        key = PhraseIndex::Longer(key, s[i + len - 1]);
+        counts.Add(key, seg.Weight);
+      }
+    }
   }
   struct Candidate {
     uint64_t Key;
     long Score;
   };
   std::vector<Candidate> pool;
-  pool.reserve(counts.size());
-  for (auto [k, c] : counts) pool.push_back({k, c * long(KeyLength(k) - 1)});
+  pool.reserve(counts.Size());
+  counts.ForEach([&](uint64_t k, long c) { pool.push_back({k, c * long(KeyLength(k) - 1)}); });
   auto byScore = [](const Candidate& a, const Candidate& b) {
     return a.Score != b.Score ? a.Score > b.Score : a.Key < b.Key;
   };

@@ -65,12 +65,16 @@ pid_t StartReader(const std::string& reader, const std::string& image) {
     signal(SIGQUIT, SIG_DFL);
     setenv("READER_ISSUE", image.c_str(), 1);
     execl(reader.c_str(), reader.c_str(), static_cast<char*>(nullptr));
-    std::fprintf(stderr, "mkissue: the reader program: %s: %s (give its place with --reader PATH)\n",
-                 reader.c_str(), std::strerror(errno));
+    PrintMessage("mkissue: the reader program: " + reader + ": " + std::strerror(errno) +
+                 " (give its place with --reader PATH)");
+    std::fflush(stderr);
     _exit(127);
   }
   return pid;
 }
+
+volatile sig_atomic_t Interrupted = 0;
+void OnInterrupt(int) { Interrupted = 1; }
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
@@ -123,11 +127,19 @@ int ViewSource(const ViewOptions& o) {
     if (in < 0 || inotify_add_watch(in, FolderOf(o.Source).c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
       PrintMessage("mkissue: cannot watch " + o.Source + ": " + std::strerror(errno));
     } else {
+      // Without a reader, Ctrl+C ends the watch (and the temporary image goes).
+      struct sigaction interrupt {};
+      interrupt.sa_handler = OnInterrupt;
       pid_t pid = BuildInto(o, image) ? StartReader(o.Reader, image) : -1;
-      if (pid < 0) PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
-      sigaction(SIGINT, &oldInt, nullptr);  // without a reader, Ctrl+C ends the watch
-      if (pid > 0) sigaction(SIGINT, &ignore, nullptr);
+      if (pid < 0) {
+        PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
+        sigaction(SIGINT, &interrupt, nullptr);
+      }
       for (;;) {
+        if (Interrupted) {
+          code = 130;
+          break;
+        }
         if (pid > 0) {
           int status;
           pid_t done = waitpid(pid, &status, WNOHANG);
@@ -157,11 +169,11 @@ int ViewSource(const ViewOptions& o) {
           pid = -1;
         }
         if (BuildInto(o, image)) {
-          pid = StartReader(o.Reader, image);
           sigaction(SIGINT, &ignore, nullptr);
+          pid = StartReader(o.Reader, image);
         } else {
           PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
-          sigaction(SIGINT, &oldInt, nullptr);
+          sigaction(SIGINT, &interrupt, nullptr);
         }
       }
     }

@@ -123,6 +123,8 @@ class TerminalDisplay final : public Display {
     if (!ended_ && !terminal::ChildRuns()) Send(caps_.Bell);
   }
 
+  bool CostlyPolls() const override { return true; }
+
   int TerminalRows() override {
     int width;
     int rows = ScreenSize(width);

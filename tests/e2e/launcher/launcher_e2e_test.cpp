@@ -1,7 +1,14 @@
 // The X key in a real terminal: linedemo run from the reader, a missing
 // program, the selection prompt, and the swap file of a run without EMS.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +118,108 @@ TEST_F(LauncherTerminal, WithoutEmsTheSwapFileLivesForTheRun) {
   ASSERT_TRUE(t.WaitFor("Demo"));
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// Whether some process runs the program file at path.
+bool Running(const std::string& path) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path() / "exe", ec) == path) return true;
+  }
+  return false;
+}
+
+// SIGTERM or SIGHUP (the terminal closed) while a child runs without EMS:
+// the child is ended too, the swap file goes, and the reader ends by that
+// signal.
+TEST_F(LauncherTerminal, AnEndingSignalWhileAChildRunsLeavesNoSwapFile) {
+  const std::string work = Dir + "/work", demo = work + "/linedemo";
+  std::system(("mkdir -p " + ShellQuote(work) + " && cp " + ShellQuote(testsupport::BinPath("linedemo")) +
+               " " + ShellQuote(demo)).c_str());
+  std::string img = Issue("[X:linedemo]Demo\n");
+  const std::string swapFile = Dir + "/rdswap1.$$$", pidFile = Dir + "/reader.pid";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    std::remove(pidFile.c_str());
+    TmuxSession t("sh -c " + ShellQuote("echo $$ > " + ShellQuote(pidFile) + "; exec " + Reader()), 80, 25,
+                  {"READER_ISSUE=" + img, "READER_EMS=0", "READER_DRIVE_C=" + Dir}, work);
+    ASSERT_TRUE(t.WaitFor("Demo"));
+    t.Type("x");
+    ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:")) << t.Capture();
+    struct stat st;
+    ASSERT_EQ(lstat(swapFile.c_str(), &st), 0);
+    ASSERT_TRUE(Running(demo));
+    pid_t reader = 0;
+    std::ifstream(pidFile) >> reader;
+    ASSERT_GT(reader, 0);
+    ASSERT_EQ(kill(reader, signal), 0);
+    EXPECT_EQ(t.WaitExit(10000), 128 + signal);
+    EXPECT_NE(lstat(swapFile.c_str(), &st), 0) << "the swap file is left";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Running(demo) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(Running(demo)) << "the child is left running";
+    std::remove(swapFile.c_str());
+  }
+}
+
+// The companion program beside the reader is found wherever the two lie:
+// in a folder whose name is not ASCII, and with drive C: a folder that holds
+// neither.
+TEST_F(LauncherTerminal, TheProgramBesideTheReaderIsFoundWhereverTheyLie) {
+  struct Case {
+    const char* folder;
+    bool driveCElsewhere;
+  } cases[] = {{"jos\xC3\xA9", false}, {"\xE6\x97\xA5\xE6\x9C\xAC", false}, {"plain", true}};
+  std::string img = Issue("[X:linedemo]Demo\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string home = Dir + "/" + c.folder, empty = Dir + "/emptyc";
+    std::system(("mkdir -p " + ShellQuote(home) + " " + ShellQuote(empty) + " && cp " +
+                 ShellQuote(testsupport::BinPath("reader")) + " " + ShellQuote(testsupport::BinPath("linedemo")) +
+                 " " + ShellQuote(home)).c_str());
+    std::vector<std::string> env = {"READER_ISSUE=" + img, "PATH=/usr/bin:/bin"};
+    if (c.driveCElsewhere) env.push_back("READER_DRIVE_C=" + empty);
+    TmuxSession t(ShellQuote(home + "/reader"), 80, 25, env, Dir);
+    ASSERT_TRUE(t.WaitFor("Demo"));
+    t.Type("x");
+    ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:")) << t.Capture();
+    t.Type("5");
+    t.SendKeys("Enter");
+    ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer", 15000)) << t.Capture();
+    t.SendKeys("Space");
+    ASSERT_TRUE(t.WaitFor("Demo"));
+    t.Type("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+}
+
+// A program on the host's search path is found with drive C: elsewhere and
+// with a search path too long to keep whole.
+TEST_F(LauncherTerminal, ProgramsOnTheHostSearchPathAreFound) {
+  std::string longPath;
+  for (int i = 0; i < 30; ++i) {
+    std::string d = Dir + "/a-rather-long-folder-name-" + std::to_string(i);
+    std::system(("mkdir -p " + ShellQuote(d)).c_str());
+    longPath += d + ":";
+  }
+  std::system(("mkdir -p " + ShellQuote(Dir + "/emptyc")).c_str());
+  std::string img = Issue("[X:printf found-on-the-path]Environment\n");
+  for (bool driveC : {true, false}) {
+    SCOPED_TRACE(driveC ? "drive C: elsewhere" : "a long search path");
+    std::vector<std::string> env = {"READER_ISSUE=" + img, "PATH=" + (driveC ? std::string() : longPath) + "/usr/bin:/bin"};
+    if (driveC) env.push_back("READER_DRIVE_C=" + Dir + "/emptyc");
+    TmuxSession t(Reader(), 80, 25, env, Dir);
+    ASSERT_TRUE(t.WaitFor("Environment"));
+    t.Type("x");
+    ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer", 10000)) << t.Capture();
+    EXPECT_EQ(t.Capture().find("not found"), std::string::npos) << t.Capture();
+    EXPECT_NE(t.Capture().find("found-on-the-path"), std::string::npos) << t.Capture();
+    t.SendKeys("Space");
+    ASSERT_TRUE(t.WaitFor("Environment"));
+    t.Type("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
 }
 
 }  // namespace

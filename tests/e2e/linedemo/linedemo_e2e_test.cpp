@@ -49,4 +49,17 @@ TEST(LineDemoTerminal, InvalidNumberStaysInTextMode) {
       << t.Capture();
 }
 
+// A snapshot that cannot be written is reported once the demo is back in
+// text mode, where it stays on the screen, and the exit code says so.
+TEST(LineDemoTerminal, ASnapshotThatCannotBeWrittenIsReportedAtTheEnd) {
+  TmuxSession t(testsupport::BinPath("linedemo"), 80, 25, {"LINEDEMO_SNAPSHOT=/nonexistent"});
+  ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:"));
+  t.Type("20");
+  t.SendKeys("Enter");
+  EXPECT_EQ(t.WaitExit(15000), 1);
+  std::string screen = t.Capture();
+  EXPECT_NE(screen.find("SAVING: FAST was"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("linedemo: cannot write /nonexistent/pass1.png"), std::string::npos) << screen;
+}
+
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(PublisherTerminal, ViewShowsTheSourceAndWatchShowsItAgainWhenSaved) {
     t.Type("q");
     EXPECT_EQ(t.WaitExit(), 0);
   }
-  TmuxSession t(ShellQuote(BinPath("mkissue")) + " view --watch issue.txt", 80, 25, {}, dir_);
+  TmuxSession t(ShellQuote(BinPath("mkissue")) + " view --watch issue.txt", 80, 25, {"TMPDIR=" + dir_}, dir_);
   ASSERT_TRUE(t.WaitFor("The first words.")) << t.Capture();
   Write("issue.txt", "@title Preview two\nThe words after an edit.\n");
   ASSERT_TRUE(t.WaitFor("The words after an edit.")) << t.Capture();
@@ -110,6 +110,18 @@ TEST_F(PublisherTerminal, ViewShowsTheSourceAndWatchShowsItAgainWhenSaved) {
   ASSERT_TRUE(t.WaitFor("Mended.")) << t.Capture();
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_NE(std::system(("ls " + ShellQuote(dir_) + "/mkissue-view-* >/dev/null 2>&1").c_str()), 0);
+}
+
+TEST_F(PublisherTerminal, CtrlCEndsAWatchThatWaitsForAGoodSave) {
+  Write("issue.txt", "bad ~ line\n");
+  // The shell around it ignores Ctrl+C, so that it lives to record the exit code.
+  TmuxSession t("trap '' INT; " + ShellQuote(BinPath("mkissue")) + " view --watch issue.txt", 80, 25,
+                {"TMPDIR=" + dir_}, dir_);
+  ASSERT_TRUE(t.WaitFor("waiting for issue.txt to change")) << t.Capture();
+  t.SendKeys("C-c");
+  EXPECT_EQ(t.WaitExit(), 130);
+  EXPECT_NE(std::system(("ls " + ShellQuote(dir_) + "/mkissue-view-* >/dev/null 2>&1").c_str()), 0);
 }
 
 TEST_F(PublisherTerminal, AFolderPackedWithItsCompanionRunsItWhenCopiedElsewhere) {

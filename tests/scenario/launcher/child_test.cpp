@@ -148,6 +148,37 @@ TEST_F(RealChild, SwapFileExistsForTheRunOnlyAndOnlyWithoutEms) {
   }
 }
 
+// The swap file's name put to another file while the child runs: that file
+// keeps its mode, its contents and its name.
+TEST_F(RealChild, ASwapFileReplacedDuringTheRunLeavesWhatReplacedItAlone) {
+  const std::string swapFile = Root + "/rdswap1.$$$", victim = Root + "/work/precious.txt";
+  platform::ConfigureEms(0);
+  for (const char* how : {"link", "file"}) {
+    SCOPED_TRACE(how);
+    std::remove(Report.c_str());
+    std::remove(victim.c_str());
+    std::ofstream(victim) << "mine";
+    ASSERT_EQ(chmod(victim.c_str(), 0444), 0);
+    setenv("PROBE_FILE", swapFile.c_str(), 1);
+    setenv("PROBE_SWAP_FOR", victim.c_str(), 1);
+    setenv("PROBE_SWAP_HOW", how, 1);
+    launcher::ExecSwapped("CHILDPROBE", "", false);
+    unsetenv("PROBE_SWAP_FOR");
+    EXPECT_EQ(ReportValue("swapped"), "1");
+    struct stat st;
+    ASSERT_EQ(stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    std::ifstream in(victim);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "mine");
+    // What stands under the swap file's name is not the reader's to delete.
+    EXPECT_EQ(lstat(swapFile.c_str(), &st), 0);
+    std::remove(swapFile.c_str());
+    chmod(victim.c_str(), 0644);
+  }
+}
+
 TEST_F(RealChild, MemoryIsGivenBackDuringTheRunAndTheImageComesBackExactly) {
   // The whole block: the resident part and the image after it.
   char addr[32];
@@ -186,7 +217,7 @@ TEST_F(RealChild, StartFailuresGiveTheirDosCodes) {
     const char* path;
     uint16_t code;
   } cases[] = {
-      {"C:\\bin\\nosuch", 2},   {"C:\\nodir\\child", 3}, {"D:\\child", 3},
+      {"C:\\bin\\nosuch", 2},   {"C:\\nodir\\child", 3}, {"Z:\\child", 3},
       {"C:\\bin\\notes.txt", 5}, {"C:\\bin", 5},         {"C:\\bin\\garbage", 11},
   };
   for (const Case& c : cases) {

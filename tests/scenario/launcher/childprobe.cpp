@@ -6,6 +6,9 @@
 //   PROBE_ADDR  an address (hex) in the parent and PROBE_LEN a length: how
 //               many of the parent's pages in that range are resident
 //   PROBE_EXIT  the exit code to end with
+//   PROBE_SWAP_FOR  a path: PROBE_FILE is replaced (while the parent waits)
+//               by a symlink to it, or with PROBE_SWAP_HOW=file by a hard
+//               link to it, so that the name leads to that file instead
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +53,13 @@ int main(int argc, char** argv) {
     bool there = lstat(f, &st) == 0;
     report << "file:" << (there ? 1 : 0) << "\n";
     if (there) report << "mode:" << std::oct << (st.st_mode & 0777) << std::dec << "\n";
+  }
+  if (const char* target = std::getenv("PROBE_SWAP_FOR")) {
+    const char* f = std::getenv("PROBE_FILE");
+    const char* how = std::getenv("PROBE_SWAP_HOW");
+    bool hard = how && std::string(how) == "file";
+    if (f && unlink(f) == 0)
+      report << "swapped:" << ((hard ? link(target, f) : symlink(target, f)) == 0 ? 1 : 0) << "\n";
   }
   const char* addr = std::getenv("PROBE_ADDR");
   const char* len = std::getenv("PROBE_LEN");

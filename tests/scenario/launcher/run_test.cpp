@@ -53,13 +53,16 @@ class StartDouble : public platform::DosProcess {
 class XKey : public ::testing::Test {
  protected:
   StartDouble Start;
-  std::string Root;
+  std::string Root, OldPath;
 
   void SetUp() override {
     char tmpl[] = "/tmp/xkeyXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     Root = tmpl;
     setenv("READER_DRIVE_C", Root.c_str(), 1);
+    // No host program may answer to the markers' names.
+    OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", Root.c_str(), 1);
     platform::ResetConventionalMemory();
     platform::ConfigureEms(4096);
     platform::SetDosProcess(&Start);
@@ -67,6 +70,7 @@ class XKey : public ::testing::Test {
   void TearDown() override {
     platform::SetDosProcess(nullptr);
     unsetenv("READER_DRIVE_C");
+    setenv("PATH", OldPath.c_str(), 1);
     platform::ConfigureEms(-1);
     std::system(("rm -rf " + Root).c_str());
   }

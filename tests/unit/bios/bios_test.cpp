@@ -4,6 +4,10 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -261,6 +265,61 @@ TEST_F(Bios, DelayWithoutDisplayWaitsAndCounts) {
   unsigned long before = DelayedMs();
   Delay(5);
   EXPECT_EQ(DelayedMs() - before, 5u);
+}
+
+// A back end whose poll is a system call, counting how often it is asked.
+class CountingTerminal : public Display {
+ public:
+  explicit CountingTerminal(bool costly) : costly_(costly) {}
+  void Present(const VideoView&) override {}
+  bool WaitInput(int) override {
+    ++Asked;
+    if (!Typed) return false;
+    Typed = false;
+    PushKey('k', 0x25);
+    return true;
+  }
+  int TerminalRows() override { return 0; }
+  void Suspend() override {}
+  void Resume() override {}
+  void Shutdown() override {}
+  bool CostlyPolls() const override { return costly_; }
+  int Asked = 0;
+  bool Typed = false;
+
+ private:
+  bool costly_;
+};
+
+bool Poll() {
+  Regs r;
+  r.ax = 0x0100;
+  Int16(r);
+  return !r.zf;
+}
+
+TEST_F(Bios, CostlyKeyPollAsksAtMostOncePerIntervalAndStillSeesTheKey) {
+  for (bool costly : {false, true}) {
+    ResetVideo(Adapter::Vga, 25);  // forgets the last look
+    auto owned = std::make_unique<CountingTerminal>(costly);
+    CountingTerminal* t = owned.get();
+    InstallDisplay(std::move(owned));
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i) ASSERT_FALSE(Poll());
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    if (costly) {
+      EXPECT_GE(t->Asked, 1);  // the first poll asks
+      EXPECT_LE(t->Asked, 1 + us / kKeyLookIntervalUs) << us << " us";
+      // A key typed now is seen by the first poll once the interval has passed.
+      t->Typed = true;
+      std::this_thread::sleep_for(std::chrono::microseconds(kKeyLookIntervalUs));
+      EXPECT_TRUE(Poll());
+    } else {
+      EXPECT_EQ(t->Asked, 2000);
+    }
+    InstallDisplay(nullptr);
+    FlushKeys();
+  }
 }
 
 }  // namespace

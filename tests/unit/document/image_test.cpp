@@ -154,6 +154,18 @@ const Corruption kCorruptions[] = {
        SetLine(i, 1, 0, B({127, 'a', 13}));
      },
      "line 1 begins a program marker"},
+    {"MarkerClosedInsideItsPhrase",  // entry 0 becomes "[X]": marker and bracket in one code
+     [](auto& i) {
+       std::memcpy(i.data() + document::kHeaderSize + 2 * document::kChunkSize, "\3[X]", 4);
+       SetLine(i, 1, 0, B({127, 'a', 13}));
+     },
+     "ok"},
+    {"MarkerBracketOnlyFromAPhrase",  // stored "[X" + entry 0 = "]": the stored bytes lack it
+     [](auto& i) {
+       std::memcpy(i.data() + document::kHeaderSize + 2 * document::kChunkSize, "\1]", 2);
+       SetLine(i, 1, 0, B({'[', 'X', 127, 13}));
+     },
+     "line 1 begins a program marker"},
     {"LowercaseMarkerNeedsNoBracket", [](auto& i) { SetLine(i, 2, 0, "[x -P:demo Run it\r"); },
      "ok"},
 };

@@ -207,6 +207,9 @@ TEST_F(Executor, SwapFileNaming) {
       {"stale file deleted and reused", 1, {{1, older}}, false, 1, {1}},
       {"stale file that will not go", 1, {{1, older}}, true, 2, {}},
       {"stale after a live one", 1, {{1, today}, {2, older}}, false, 2, {2}},
+      // Stale leftovers under every digit go, above and below the one used.
+      {"stale ones under higher digits", 1, {{1, today}, {4, older}, {9, older}}, false, 2, {4, 9}},
+      {"stale one below the digit", 3, {{1, older}, {3, today}}, false, 4, {1}},
       {"8 in use gives 9 unseen", 8, {{8, today}, {9, today}}, false, 9, {}},
       {"every digit in use", 1,
        {{1, today}, {2, today}, {3, today}, {4, today}, {5, today}, {6, today}, {7, today},

@@ -2,10 +2,16 @@
 // modelled memory blocks, the PATH in DOS form and the EMS manager.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <string>
 
+#include "platform/dosfiles.h"
 #include "platform/dosprocess.h"
 #include "platform/ems.h"
 #include "platform/memory.h"
@@ -105,46 +111,74 @@ TEST(DosEnvironment, PathInDosFormWithTheProgramFolderLast) {
   char tmpl[] = "/tmp/envtestXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string root = tmpl;
-  std::string a = root + "/usr/bin", b = root + "/opt/x";
+  const std::string a = root + "/usr/bin", b = root + "/opt/x", accented = root + "/jos\xC3\xA9",
+                    foreign = root + "/\xE6\x97\xA5\xE6\x9C\xAC", outside = "/usr/bin";
   std::string many;
   for (int i = 0; i < 40; ++i) {
     std::string d = root + "/long/folder" + std::to_string(i);
     std::system(("mkdir -p " + d).c_str());
     many += ":" + d;
   }
-  std::system(("mkdir -p " + a + " " + b).c_str());
+  std::system(("mkdir -p " + a + " " + b + " '" + accented + "' '" + foreign + "'").c_str());
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  std::string dosFolder = "C:" + std::string(platform::ProgramFolder());
-  for (char& c : dosFolder)
-    if (c == '/') c = '\\';
-  std::string dosRoot = "C:" + root;
-  for (char& c : dosRoot)
-    if (c == '/') c = '\\';
-  auto pathWith = [&](const char* driveC, const std::string& host) {
-    setenv("READER_DRIVE_C", driveC, 1);
+  auto pathWith = [&](const std::string& driveC, const std::string& host) {
+    setenv("READER_DRIVE_C", driveC.c_str(), 1);
     setenv("PATH", host.c_str(), 1);
     platform::ResetConventionalMemory();
     return std::string(platform::ProductionDosProcess().EnvironmentValue("path").View());
   };
+  // The host folder each DOS folder of the search path names.
+  auto hostFolders = [](const std::string& dosPath) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (from < dosPath.size()) {
+      size_t semi = dosPath.find(';', from);
+      if (semi == std::string::npos) semi = dosPath.size();
+      std::string dir = dosPath.substr(from, semi - from);
+      out.push_back(platform::ProductionDosFiles().HostPath(platform::TextRef(std::string_view(dir))));
+      from = semi + 1;
+    }
+    return out;
+  };
+  const std::string own(platform::ProgramFolder());
   struct Case {
     const char* what;
     std::string driveC, host, expected;
+    std::vector<std::string> folders;
   } cases[] = {
-      // The program folder lies outside this C: and cannot be named.
-      {"C: elsewhere", root, a + ":/nonexistent/bin::relative:" + a + ":" + b + "/",
-       "C:\\usr\\bin;C:\\opt\\x"},
-      {"C: is /", "/", a + ":" + b, dosRoot + "\\usr\\bin;" + dosRoot + "\\opt\\x;" + dosFolder},
+      // Folders outside C:'s root, the program's own among them, get drives.
+      {"C: elsewhere", root, a + ":/nonexistent/bin::relative:" + a + ":" + b + "/:" + outside,
+       "C:\\usr\\bin;C:\\opt\\x;D:\\;E:\\", {a, b, outside, own}},
+      // A name code page 437 can write is written in it; one it cannot gets a
+      // drive.
+      {"names beyond ASCII", root, accented + ":" + foreign, "C:\\jos\x82;D:\\;E:\\", {accented, foreign, own}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(pathWith(c.driveC.c_str(), c.host), c.expected);
+    std::string path = pathWith(c.driveC, c.host);
+    EXPECT_EQ(path, c.expected);
+    EXPECT_EQ(hostFolders(path), c.folders);
   }
-  // Too many folders for 255 characters: the last host ones give way.
-  std::string path = pathWith("/", a + many);
+  // A file in a folder of its own drive is found there.
+  std::ofstream(foreign + "/prog") << "x";
+  pathWith(root, foreign);
+  EXPECT_EQ(platform::ProductionDosFiles().HostPath("D:\\PROG"), foreign + "/prog");
+
+  // Too many folders for 255 characters: long names get drives, then the
+  // last folders give way, but not the usual homes of programs nor the
+  // program's own folder.
+  std::string path = pathWith("/", a + many + ":/usr/bin:/bin");
   EXPECT_LE(path.size(), 255u);
-  EXPECT_EQ(path.rfind(dosRoot + "\\usr\\bin;", 0), 0u);
-  ASSERT_GE(path.size(), dosFolder.size() + 1);
-  EXPECT_EQ(path.substr(path.size() - dosFolder.size() - 1), ";" + dosFolder);
+  std::vector<std::string> folders = hostFolders(path);
+  ASSERT_GE(folders.size(), 4u);
+  EXPECT_EQ(folders.front(), a);
+  EXPECT_EQ(folders.back(), own);
+  // (/bin may be /usr/bin under another name, and then comes once.)
+  char usrBin[4096], bin[4096];
+  ASSERT_TRUE(realpath("/usr/bin", usrBin) && realpath("/bin", bin));
+  auto has = [&](const std::string& f) { return std::find(folders.begin(), folders.end(), f) != folders.end(); };
+  EXPECT_TRUE(has(usrBin));
+  EXPECT_TRUE(has(bin));
 
   setenv("PATH", oldPath.c_str(), 1);
   unsetenv("READER_DRIVE_C");

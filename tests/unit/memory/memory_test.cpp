@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "platform/process.h"
+
+#include <unistd.h>
 
 using namespace platform;
 
@@ -127,6 +131,75 @@ TEST(ReleasePages, KeepsBytesOutsideTheRange) {
   std::memset(end - kPageSize, 0x11, kPageSize);
   EXPECT_TRUE(ReleasePages(end - kPageSize, 100 * kPageSize));
   EXPECT_EQ(*(end - 1), 0);
+}
+
+// Three whole pages and a part page of read-only data, each byte numbered.
+struct alignas(4096) ProgramData {
+  uint8_t Bytes[3 * 4096 + 100];
+};
+constexpr ProgramData MakeProgramData() {
+  ProgramData d{};
+  for (size_t i = 0; i < sizeof d.Bytes; ++i) d.Bytes[i] = uint8_t(i * 7 + i / 4096);
+  return d;
+}
+constinit const ProgramData kProgramData = MakeProgramData();
+
+// The file a page of this process is mapped from ("" for anonymous memory).
+std::string MappedFrom(const void* address) {
+  std::ifstream maps("/proc/self/maps");
+  uintptr_t a = reinterpret_cast<uintptr_t>(address);
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t lo = std::stoull(line, nullptr, 16);
+    uintptr_t hi = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+    if (a < lo || a >= hi) continue;
+    size_t path = line.find('/');
+    return path == std::string::npos ? "" : line.substr(path);
+  }
+  return "?";
+}
+
+TEST(MapProgramData, ShowsTheProgramsBytesWithoutACopy) {
+  InitMemoryImage();
+  uint8_t* area = DocumentArea();
+  const size_t size = sizeof kProgramData.Bytes;
+  area[size] = 0x42;
+  ASSERT_TRUE(MapProgramData(area, kProgramData.Bytes, size));
+  EXPECT_EQ(std::memcmp(area, kProgramData.Bytes, size), 0);
+  EXPECT_EQ(area[size], 0x42);  // the byte after is not the program's
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  EXPECT_EQ(MappedFrom(area), self);
+  EXPECT_EQ(MappedFrom(area + 2 * kPageSize), self);
+
+  // A write stays in the memory image.
+  area[5] = uint8_t(~kProgramData.Bytes[5]);
+  EXPECT_NE(area[5], kProgramData.Bytes[5]);
+  EXPECT_EQ(kProgramData.Bytes[5], uint8_t(5 * 7));
+
+  // Released, the pages come back zeroed, not as the program's bytes.
+  ASSERT_TRUE(ReleasePages(area, 2 * kPageSize));
+  EXPECT_EQ(area[0], 0);
+  EXPECT_EQ(area[2 * kPageSize - 1], 0);
+  EXPECT_EQ(area[2 * kPageSize], kProgramData.Bytes[2 * kPageSize]);
+}
+
+TEST(MapProgramData, RefusesWhatItCannotMapAndChangesNothing) {
+  InitMemoryImage();
+  uint8_t* area = DocumentArea();
+  std::memset(area, 0x66, 2 * kPageSize);
+  static uint8_t heapLike[3 * 4096];
+  const struct { uint8_t* At; const uint8_t* From; size_t Size; } cases[] = {
+      {area + 1, kProgramData.Bytes, kPageSize},          // not page-aligned
+      {area, kProgramData.Bytes + 1, kPageSize},          // nor this
+      {area, kProgramData.Bytes, 100},                    // no whole page
+      {area - 2 * kPageSize, kProgramData.Bytes, kPageSize},  // outside the block
+  };
+  for (const auto& c : cases) EXPECT_FALSE(MapProgramData(c.At, c.From, c.Size));
+  // Zeroed data has no bytes in the file behind it.
+  uint8_t* bss = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heapLike) + 4095) / 4096 * 4096);
+  EXPECT_FALSE(MapProgramData(area, bss, kPageSize));
+  EXPECT_EQ(area[0], 0x66);
+  EXPECT_EQ(area[kPageSize + 1], 0x66);
 }
 
 }  // namespace

@@ -128,3 +128,68 @@ TEST(Phrases, NoPhraseBeyondColumn80OfTheWindow) {
 
 }  // namespace
 }  // namespace mkissue
+
+namespace mkissue {
+namespace {
+
+// Every string of up to six letters of a small alphabet, looked up in
+// tables of many sizes, against a plain search of the list.
+TEST(PhraseIndex, FindsWhatAPlainSearchFinds) {
+  std::mt19937 rng(11);
+  std::vector<std::string> all;
+  for (int len = 1; len <= 6; ++len) {
+    std::string s(size_t(len), 'a');
+    std::function<void(size_t)> each = [&](size_t at) {
+      if (at == s.size()) return all.push_back(s);
+      for (char c : {'a', 'b', 'c', ']'}) {
+        s[at] = c;
+        each(at + 1);
+      }
+    };
+    each(0);
+  }
+  for (size_t size : {size_t(1), size_t(7), size_t(300), size_t(4000)}) {
+    std::vector<std::string> phrases;
+    for (size_t k = 0; k < size; ++k) phrases.push_back(all[rng() % all.size()]);  // repeats too
+    PhraseIndex index(phrases);
+    for (const std::string& s : all) {
+      int want = -1;
+      bool starts = false;
+      for (size_t k = 0; k < phrases.size(); ++k) {
+        if (phrases[k].size() < 2) continue;
+        if (want < 0 && phrases[k] == s) want = int(k);
+        starts |= phrases[k].compare(0, s.size(), s) == 0;
+      }
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(s.data());
+      ASSERT_EQ(index.Find(p, int(s.size())), want) << s << " in " << size;
+      if (s.size() < 2) continue;
+      int probe = index.Probe(PhraseIndex::KeyOf(p, int(s.size())));
+      ASSERT_EQ(probe == PhraseIndex::kNoPhrase, !starts) << s << " in " << size;
+      if (starts) {
+        ASSERT_EQ(probe, want < 0 ? PhraseIndex::kPrefixOnly : want) << s;
+      }
+    }
+  }
+}
+
+// The shipped issue's image, byte for byte as the tool made it before its
+// phrase index was rewritten for speed.  Its source changes now and then:
+// the figures then no longer apply.
+TEST(PhraseIndex, ShippedIssueImageIsUnchanged) {
+  auto fnv = [](const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    uint64_t h = 0xcbf29ce484222325u;
+    for (int c; f && (c = std::fgetc(f)) != EOF;) h = (h ^ uint64_t(c)) * 0x100000001b3u;
+    if (f) std::fclose(f);
+    return h;
+  };
+  const std::string source = std::string(MAG_SOURCE_DIR) + "/issue/issue.txt";
+  if (fnv(source) != 0x3cb462719f5cf188u) GTEST_SKIP() << "the shipped issue's source has changed";
+  const std::string image = testing::TempDir() + "shipped.img";
+  std::string cmd = std::string(MAG_BIN_DIR) + "/mkissue build " + source + " -o " + image + " >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(fnv(image), 0x89e37af0a5f69f09u);
+}
+
+}  // namespace
+}  // namespace mkissue

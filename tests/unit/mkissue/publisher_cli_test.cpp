@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "document/image.h"
 
@@ -165,6 +166,44 @@ TEST_F(Publisher, PackWithWritesAFolderAndWarnsForWhatItDoesNotCarry) {
   EXPECT_NE(Run("dump zine/zine").Out.find("[X:hello]Run hello"), std::string::npos);
   r = Run("pack t.txt -o t.img --with");
   EXPECT_EQ(r.Code, 2);
+}
+
+TEST_F(Publisher, UnpackGivesAnsiArtBackAndKeepsLongLinesWhole) {
+  const std::string shipped = std::string(MAG_SOURCE_DIR) + "/issue/issue.txt";
+  Write("t.txt", "@picture ansi\n\\e[1;33;44mAB\\e[0m  C\n\\e[5;31mxy\n@end\n@picture cells\n07:a*2 07:a\n@end\n"
+                 "@wrap off\n" + std::string(50, 'w') + " " + std::string(50, 'v') + "\n");
+  for (const std::string& source : {shipped, Path("t.txt")}) {
+    ASSERT_EQ(Run("build " + source + " -o a.img").Code, 0);
+    ASSERT_EQ(Run("unpack a.img -o u.txt").Code, 0);
+    ASSERT_EQ(Run("build u.txt -o b.img").Code, 0);
+    EXPECT_EQ(Read(Path("b.img")), Read(Path("a.img"))) << source;
+  }
+  std::string unpacked = Read(Path("u.txt"));
+  // One block of ANSI art, a sequence only where the colour changes, also across lines.
+  EXPECT_NE(unpacked.find("@picture ansi\n\\e[0;1;33;44mAB\\e[0;37;40m  C\n\\e[0;5;31;40mxy\n\\e[0;37;40maaa\n@end\n"),
+            std::string::npos)
+      << unpacked;
+}
+
+TEST_F(Publisher, StylesDrawsEachMenuStyleInItsColours) {
+  Result r = Run("styles");
+  ASSERT_EQ(r.Code, 0);
+  std::istringstream in(r.Out);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 100u);
+  // Style 1: white on blue, the bar black on cyan, bars shaded from light to solid.
+  EXPECT_EQ(rows[0].find("\x1b[0;97;44m\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2592"), 0u)
+      << rows[0];
+  EXPECT_NE(rows[0].find("@menustyle 1 "), std::string::npos);
+  EXPECT_NE(rows[1].find("\x1b[0;30;46m            Selected section"), std::string::npos) << rows[1];
+  // Style 48: white on brown, the bar black on yellow, solid bars.
+  EXPECT_EQ(rows[94].rfind("\x1b[0;97;43m", 0), 0u) << rows[94];
+  EXPECT_NE(rows[94].find("\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+                          "\u2588\u2588\u2588\u2588\u2588\x1b[0;93;43m"),
+            std::string::npos)
+      << rows[94];
+  EXPECT_NE(rows[95].find("\x1b[0;30;103m"), std::string::npos) << rows[95];
 }
 
 }  // namespace

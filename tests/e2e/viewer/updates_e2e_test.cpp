@@ -1,0 +1,196 @@
+// What the reader sends its terminal as the user moves through the built-in
+// issue: the screen each small update leaves equals a full repaint, a line
+// down is one small write, and waiting for a key costs nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmux.h"
+
+namespace {
+
+using testsupport::TmuxSession;
+
+std::unique_ptr<TmuxSession> StartReader(const std::string& term, const std::string& dir = "") {
+  auto t = std::make_unique<TmuxSession>(testsupport::ShellQuote(testsupport::BinPath("reader")), 80, 25,
+                                         std::vector<std::string>{"TERM=" + term, "READER_ROWS=25"}, dir);
+  return t;
+}
+
+// Into the first section, its text on screen.
+void OpenFirstSection(TmuxSession& t) {
+  ASSERT_TRUE(t.WaitFor("Q to quit")) << t.Capture();
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor("<Q>uit")) << t.Capture();
+  t.WaitQuiet();
+}
+
+// The screen as a user sees it, one line per row: each cell's glyph and
+// background, and for a cell that is not blank its foreground, bold and
+// blink too (a blank shows no foreground; erasing leaves the default one).
+// Blanks at the end of a row are left out: tmux reports the cells that an
+// erase coloured as if they had never been written.
+std::string Seen(const std::string& capture) {
+  struct Pen {
+    int Fg = -1, Bg = -1;
+    bool Bold = false, Blink = false, Reverse = false, Underline = false;
+  } pen;
+  std::string out;
+  std::vector<std::pair<bool, std::string>> row;  // (blank, cell)
+  for (size_t i = 0; i < capture.size();) {
+    char c = capture[i];
+    if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+      size_t end = capture.find_first_of("ABCDEFGHJKm", i + 2);
+      if (end == std::string::npos) break;
+      std::vector<int> p;
+      std::string body = capture.substr(i + 2, end - i - 2);
+      for (size_t at = 0;;) {
+        size_t semi = body.find(';', at);
+        std::string num = body.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
+        p.push_back(num.empty() ? 0 : std::stoi(num));
+        if (semi == std::string::npos) break;
+        at = semi + 1;
+      }
+      for (size_t k = 0; capture[end] == 'm' && k < p.size(); ++k) {
+        int v = p[k];
+        if (v == 0) pen = Pen();
+        else if (v == 1) pen.Bold = true;
+        else if (v == 4) pen.Underline = true;
+        else if (v == 5) pen.Blink = true;
+        else if (v == 7) pen.Reverse = true;
+        else if (v == 22) pen.Bold = false;
+        else if (v == 24) pen.Underline = false;
+        else if (v == 25) pen.Blink = false;
+        else if (v == 27) pen.Reverse = false;
+        else if (v >= 30 && v <= 37) pen.Fg = v - 30;
+        else if (v >= 90 && v <= 97) pen.Fg = v - 90 + 8;
+        else if (v == 39) pen.Fg = -1;
+        else if (v >= 40 && v <= 47) pen.Bg = v - 40;
+        else if (v >= 100 && v <= 107) pen.Bg = v - 100 + 8;
+        else if (v == 49) pen.Bg = -1;
+        else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+          (v == 38 ? pen.Fg : pen.Bg) = p[k + 2];
+          k += 2;
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    if (c == '\n') {
+      while (!row.empty() && row.back().first) row.pop_back();
+      for (const auto& cell : row) out += cell.second;
+      out += '\n';
+      row.clear();
+      ++i;
+      continue;
+    }
+    size_t len = 1;
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0xF0) len = 4;
+    else if (u >= 0xE0) len = 3;
+    else if (u >= 0xC0) len = 2;
+    std::string glyph = capture.substr(i, len);
+    i += len;
+    std::string cell = glyph + "/" + std::to_string(pen.Bg);
+    if (glyph != " ") cell += "/" + std::to_string(pen.Fg) + (pen.Bold ? "b" : "") + (pen.Blink ? "k" : "");
+    cell += std::string(pen.Reverse ? "r" : "") + (pen.Underline ? "u" : "") + " ";
+    row.emplace_back(glyph == " " && !pen.Reverse && !pen.Underline, cell);
+  }
+  for (const auto& cell : row) out += cell.second;
+  return out;
+}
+
+// The first row where two screens differ, both ways.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
+  std::string p, q;
+  for (int row = 0; std::getline(x, p) && std::getline(y, q); ++row)
+    if (p != q) return "row " + std::to_string(row) + ":\n" + p + "\n" + q;
+  return "";
+}
+
+// The screen once the reader has drawn all of it afresh (a resize makes it
+// start from a cleared screen).
+std::string Repainted(TmuxSession& t) {
+  t.Tmux("resize-window -t 0 -x 81 -y 25");
+  t.WaitQuiet(100);
+  t.Tmux("resize-window -t 0 -x 80 -y 25");
+  t.WaitQuiet(100);
+  return Seen(t.Capture(true));
+}
+
+std::string ReaderPid(TmuxSession& t) {
+  std::string shell = t.Tmux("display-message -p -t 0 '#{pane_pid}'");
+  std::string pid = testsupport::RunCapture("pgrep -x -P " + shell.substr(0, shell.find('\n')) + " reader");
+  return pid.substr(0, pid.find('\n'));
+}
+
+}  // namespace
+
+TEST(ReaderUpdates, SmallUpdatesLeaveTheScreenAFullRepaintShows) {
+  // Terminals with and without erasing in the background colour, with 16
+  // colours, 8, and no alternate screen.
+  for (const char* term : {"tmux-256color", "xterm-256color", "xterm", "linux"}) {
+    auto s = StartReader(term);
+    TmuxSession& t = *s;
+    OpenFirstSection(t);
+    const std::vector<std::vector<std::string>> steps = {{"Down", "Down", "Down"},     {"NPage", "Up", "Up"},
+                                                         {"End", "PPage", "Down"},      {"Home", "Right", "Left"},
+                                                         {"f", "Escape", "Tab"}};
+    for (const auto& keys : steps) {
+      for (const std::string& k : keys) {
+        t.SendKeys(k);
+        t.WaitQuiet(50);
+      }
+      t.WaitQuiet(100);
+      std::string small = Seen(t.Capture(true));
+      std::string full = Repainted(t);
+      EXPECT_EQ(small, full) << term << " after " << keys[0] << "\n" << FirstDifference(small, full);
+    }
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0) << term;
+  }
+}
+
+TEST(ReaderUpdates, ALineDownIsOneScrollAndTheNewLine) {
+  auto s = StartReader("xterm-256color");
+  TmuxSession& t = *s;
+  OpenFirstSection(t);
+  const std::string out = testsupport::ShellQuote(t.Dir() + "/out");
+  for (int i = 0; i < 6; ++i) {
+    t.Tmux("pipe-pane -o -t 0 'cat > " + t.Dir() + "/out'");
+    t.SendKeys("Down");
+    t.WaitQuiet();
+    t.Tmux("pipe-pane -t 0");  // closes the pipe
+    t.WaitQuiet(50);
+    std::string bytes = testsupport::RunCapture("cat " + out);
+    EXPECT_GT(bytes.size(), 0u) << "Down " << i;
+    EXPECT_LE(bytes.size(), 110u) << "Down " << i << ": " << bytes;
+    // No reset of the rendition at the end of an update.
+    EXPECT_EQ(bytes.find("\x1b(B\x1b[m"), std::string::npos) << bytes;
+  }
+}
+
+TEST(ReaderUpdates, WaitingForAKeyNeverWakes) {
+  auto s = StartReader("tmux-256color");
+  TmuxSession& t = *s;
+  OpenFirstSection(t);
+  std::string pid = ReaderPid(t);
+  ASSERT_FALSE(pid.empty());
+  auto switches = [&] {
+    return testsupport::RunCapture("grep ctxt_switches /proc/" + pid + "/status");
+  };
+  std::string before = switches();
+  ASSERT_FALSE(before.empty());
+  // A process that wakes even ten times a second would have switched.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(switches(), before);
+  t.SendKeys("Down");
+  t.WaitQuiet();
+  EXPECT_NE(switches(), before);  // the count does move when there is work
+}
