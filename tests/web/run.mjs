@@ -274,6 +274,21 @@ async function tests() {
     await page.close();
   };
   await downloads('T', [K.Esc, ...text('TS'), ...text('OUT.TXT'), K.Enter], 'OUT.TXT');
+  // Esc while T writes deletes the file: nothing is offered.  The Esc is
+  // typed ahead of the write, so the write loop finds it at once.
+  {
+    const page = await open('issue');
+    for (const k of [K.Esc, ...text('TW'), ...text('GONE.TXT')]) await press(page, k);
+    const waits = await page.evaluate(() => Module.readerKeyWaits);
+    await page.evaluate(() => Module.readerTypeAhead([{key: 'Enter', code: 'Enter', mods: 0},
+                                                      {key: 'Escape', code: 'Escape', mods: 0}]));
+    await page.waitForFunction((n) => Module.readerKeyWaits > n && Module.readerKeys.length === 0, {timeout: 20000},
+                               waits);
+    const state = await page.evaluate(() => ({offered: Module.readerOffered.length,
+                                               there: FS.readdir('/home/web_user').includes('GONE.TXT')}));
+    check('Esc while T writes: no file, nothing offered', !state.there && state.offered === 0, JSON.stringify(state));
+    await page.close();
+  }
   // Epson, the screen, page length 66, no pauses, the PC's line drawing.
   await downloads('P', [K.Esc, ...text('PEC'), K.Enter, ...text('NN')], 'lpt1.prn');
 

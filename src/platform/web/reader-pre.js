@@ -72,6 +72,11 @@
     Module.readerLastKey = performance.now();
     wake(1);
   }
+  // Tests: keys typed ahead, all in the queue before the program looks.
+  Module.readerTypeAhead = function(keys) {
+    keys.forEach(function(k) { Module.readerKeys.push(k); });
+    wake(1);
+  };
   var modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock',
                    'Dead', 'Unidentified', 'Process'];
   addEventListener('keydown', function(e) {
@@ -83,8 +88,9 @@
   addEventListener('keyup', function(e) {
     if (e.key == 'Alt' || e.key == 'F10') e.preventDefault();
   }, true);
-  // The wheel scrolls the text a line at a time, as Up and Down do.
-  canvas.addEventListener('wheel', function(e) {
+  // The wheel scrolls the text a line at a time, as Up and Down do (unless
+  // mouse=0 leaves the mouse to the browser).
+  if (query.get('mouse') !== '0') canvas.addEventListener('wheel', function(e) {
     e.preventDefault();
     var lines = e.deltaMode == 1 ? Math.abs(e.deltaY) : Math.abs(e.deltaY) / 33;
     for (var n = Math.min(10, Math.max(1, Math.round(lines))); n > 0; --n)
