@@ -336,14 +336,19 @@ async function tests() {
 }
 
 async function bench() {
-  const loads = [];
+  const loads = [], scripts = [], starts = [];
   for (let i = 0; i < 10; ++i) {
     const page = await open('issue');
-    loads.push(await page.evaluate(() => Module.readerFirstScreen));
+    const t = await page.evaluate(() => [Module.readerFirstScreen, Module.readerScriptAt, Module.readerStartAt]);
+    loads.push(t[0]);
+    scripts.push(t[1]);
+    starts.push(t[2]);
     await page.close();
   }
   const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
   console.log(`page load to first screen: median ${median(loads).toFixed(1)} ms of 10 (${loads.map((x) => x.toFixed(0)).join(' ')})`);
+  console.log(`  of which: module script running at ${median(scripts).toFixed(1)} ms, ` +
+              `WebAssembly ready at ${median(starts).toFixed(1)} ms`);
   for (const f of ['reader.js', 'issue.js', 'index.html']) {
     const data = fs.readFileSync(path.join(args.site, f));
     console.log(`${f}: ${data.length} bytes, ${zlib.gzipSync(data, {level: 9}).length} gzipped`);

@@ -1,6 +1,8 @@
 // The page's side of the reader: settings from the address, the issue, the
 // canvas, key events and downloads.  Runs inside the module, before it starts.
 (function() {
+  // When the module's script ran, and when the WebAssembly was ready to start.
+  Module.readerScriptAt = performance.now();
   var query = new URLSearchParams(location.search);
   // The same names and values as the environment settings of the terminal.
   var names = {
@@ -13,6 +15,7 @@
   var context = canvas.getContext('2d', {alpha: false});
 
   Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
+    Module.readerStartAt = performance.now();
     query.forEach(function(value, key) { if (names[key]) ENV[names[key]] = value; });
     FS.chdir('/home/web_user');
     var text = typeof READER_ISSUE_IMAGE == 'string' ? READER_ISSUE_IMAGE : '';
