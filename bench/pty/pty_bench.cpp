@@ -197,6 +197,7 @@ double TimeProcess(const std::vector<std::string>& argv, const char* out = "/dev
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);  // the issue's own warnings
   auto start = Clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) return -1;
@@ -346,7 +347,8 @@ Idle MeasureIdle(pid_t pid, int seconds, const std::string& dir) {
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string x; in >> x;) w.push_back(x);
-    if (w.size() >= 5 && w.back() == "total") r.Calls = std::stol(w[2]);
+    // "% time, seconds, usecs/call, calls[, errors], syscall"
+    if (w.size() >= 5 && w.back() == "total") r.Calls = std::stol(w[3]);
     else if (w.size() >= 5 && std::isdigit(static_cast<unsigned char>(w[0][0])) && w[0].find('.') != std::string::npos)
       calls.push_back(w[3] + " " + w.back());
   }

@@ -100,6 +100,16 @@ uint8_t GetKey() {
   return ReadRawKey();
 }
 
+static_assert(kMouseClickKey == platform::kMouseClickScan && kScreenChangeKey == platform::kScreenChangeScan);
+
+bool MouseClickCell(uint8_t& column, uint8_t& row) {
+  int c, r;
+  if (!platform::LastMouseClick(c, r)) return false;
+  column = uint8_t(c);
+  row = uint8_t(r);
+  return true;
+}
+
 void PauseMs(uint16_t ms) { platform::Delay(ms); }
 
 void ConsoleWrite(TextRef text) {
@@ -168,10 +178,14 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, ui
     SetCursorShape(6, 7);
   int p = work.Len() + 1;
   bool first = true;
+  // The mouse does nothing in a prompt: the wheel's arrow keys would end it.
+  const bool mouseWas = platform::MouseKeysOn();
+  platform::SetMouseKeys(false);
 
   for (;;) {
     uint8_t k = GetKey();
     bool extended = Keyboard->ExtendedKey;
+    if (extended && (k == kMouseClickKey || k == kScreenChangeKey)) continue;
     bool typed = !extended && Typed(k);
 
     if (first && typed) {
@@ -268,6 +282,7 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, ui
 
     if ((!extended && (k == 13 || k == 27)) || (extended && (k == 0x48 || k == 0x50))) {
       endKey = k;
+      platform::SetMouseKeys(mouseWas);
       return work;
     }
   }

@@ -38,6 +38,13 @@ void EditLine(uint8_t x, uint8_t y, uint8_t maxLength, TextRef prompt, String255
 String255 PromptForText(TextRef prompt, TextRef defaultText);
 String255 UpcaseText(TextRef text);
 
+// Extended codes that are no key: a mouse click (its cell from
+// MouseClickCell) and a change of the screen's height (ApplyScreenChange).
+constexpr uint8_t kMouseClickKey = 0xF0;
+constexpr uint8_t kScreenChangeKey = 0xF1;
+// The cell of the last mouse click; false when there was none.
+bool MouseClickCell(uint8_t& column, uint8_t& row);
+
 // Upper-cases a key code the way the viewer's dispatchers do (97..122 become
 // 65..90, for extended scan codes too).
 inline uint8_t UpcaseKey(uint8_t k) { return (k >= 97 && k <= 122) ? uint8_t(k - 32) : k; }

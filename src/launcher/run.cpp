@@ -33,6 +33,17 @@ void ParseMarker(String255& markerText, String80& parameters) {
   markerText = console::UpcaseText(markerText);
 }
 
+namespace {
+
+// A key or a click; a change of the screen's height is taken by the viewer
+// afterwards.
+void WaitAnyKey() {
+  while (console::GetKey() == console::kScreenChangeKey && console::Keyboard->ExtendedKey) {
+  }
+}
+
+}  // namespace
+
 void RunProgram(String255& markerText) {
   using namespace console;
   uint8_t savedRows = Video->ScreenRows;
@@ -67,14 +78,14 @@ void RunProgram(String255& markerText) {
       text.Append("Press any key.");
       MessageCentred(1, 80, 10, 14, 0, text);
     }
-    GetKey();
+    WaitAnyKey();
   } else {
     HideCursor();
     if (!Run->NoPause) {
       uint8_t childRows = ReadScreenRows();
       WriteCentred(1, 80, uint8_t(childRows - 1), MakeAttr(14, 0),
                    "Press any key to return to text viewer");
-      GetKey();
+      WaitAnyKey();
     }
     SetupScreen();
     reader::ShowStatusLine();

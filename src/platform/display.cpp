@@ -24,7 +24,11 @@ class HeadlessDisplay : public Display {
     if (!keyWait && !Script.front().WhilePolled) return false;
     ScriptKey k = Script.front();
     Script.pop_front();
-    if (k.Ch == 0 && k.Scan == 0)
+    if (k.Rows != 0)
+      AnnounceRows(k.Rows);
+    else if (k.ClickColumn != 0)
+      MouseClick(k.ClickColumn, k.ClickRow);
+    else if (k.Ch == 0 && k.Scan == 0)
       SignalCtrlBreak();
     else
       PushKey(k.Ch, k.Scan);

@@ -28,6 +28,59 @@ platform::TextRef OutputKeys(uint8_t rights) {
   }
 }
 
+platform::String80 TitleRowText() {
+  const document::DocumentHeader& h = document::Header();
+  platform::String80 title;
+  title.Assign(h.Title.Data(), h.Title.Len() < 30 ? h.Title.Len() : 30);
+  title.AppendRepeated(' ', 64 - title.Len());
+  title.Append(h.SectionCount > 0 ? " <I>nfo, <M>enu " : "         <I>nfo ");
+  return title;
+}
+
+platform::String80 StatusRowText() {
+  platform::ShortString<19> keys;
+  platform::TextRef chosen = OutputKeys(document::Header().OutputRights);
+  keys.Assign(chosen.Data, size_t(chosen.Len));
+  keys.AppendRepeated(' ', 19 - keys.Len());
+
+  platform::String80 status;
+  status.Append(" L: ");
+  status.AppendRepeated(' ', 10);
+  status.Append(uint8_t(24));
+  status.Append("/");
+  status.Append(uint8_t(25));
+  status.Append(", ");
+  status.Append("PgUp/Dn,Hm,End, <F>ind, <R>epeat, ");
+  status.Append(keys);
+  status.Append(" <Q>uit ");
+  return status;
+}
+
+// The key of the hint ("<F>ind", "<T>o file") that covers a column of a bar
+// text, looked for from column first on; 0 off the hints.  A hint runs from
+// its "<" to the next comma or hint, trailing blanks not counted.
+uint8_t HintIn(const platform::String80& text, int first, int column) {
+  const int length = text.Len();
+  for (int i = first - 1; i + 2 < length; ++i) {
+    if (text[i] != '<' || text[i + 2] != '>') continue;
+    int end = i + 3;  // one past the hint
+    while (end < length && text[end] != ',' && text[end] != '<') ++end;
+    while (end > i && text[end - 1] == ' ') --end;
+    if (column > i && column <= end) return text[i + 1];
+    i = end - 1;
+  }
+  return 0;
+}
+
+// A click on a key hint of the title or status row stands for that key.
+uint8_t ClickedHint() {
+  uint8_t column, row;
+  if (!console::MouseClickCell(column, row)) return 0;
+  if (row == 1) return HintIn(TitleRowText(), 65, column);
+  if (row == console::Video->ScreenRows) return HintIn(StatusRowText(), 18, column);
+  return 0;
+}
+
 void NextColourScheme() {
   if (!console::ColourScreen()) return;
   console::StepColourScheme();
@@ -110,7 +163,18 @@ void PlainCommand(uint8_t key) {
 void KeyLoop() {
   console::KeyboardState& kb = *console::Keyboard;
   for (;;) {
+    // The user changed the screen's height: set up again, same top line.
+    if (console::ApplyScreenChange()) {
+      ShowStatusLine();
+      RedrawTextWindow();
+    }
     uint8_t key = console::UpcaseKey(console::GetKey());
+    if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
+    if (kb.ExtendedKey && key == console::kMouseClickKey) {
+      key = ClickedHint();
+      if (key == 0) continue;
+      kb.ExtendedKey = false;
+    }
     if (kb.ExtendedKey && key == 0x44) {
       kb.ExtendedKey = false;
       key = 'M';
@@ -128,31 +192,9 @@ void KeyLoop() {
 }
 
 void ShowStatusLine() {
-  const document::DocumentHeader& h = document::Header();
   const uint8_t bar = console::Scheme->BarAttr;
-
-  platform::String80 title;
-  title.Assign(h.Title.Data(), h.Title.Len() < 30 ? h.Title.Len() : 30);
-  title.AppendRepeated(' ', 64 - title.Len());
-  title.Append(h.SectionCount > 0 ? " <I>nfo, <M>enu " : "         <I>nfo ");
-  console::FastWrite(1, 1, bar, title);
-
-  platform::ShortString<19> keys;
-  platform::TextRef chosen = OutputKeys(h.OutputRights);
-  keys.Assign(chosen.Data, size_t(chosen.Len));
-  keys.AppendRepeated(' ', 19 - keys.Len());
-
-  platform::String80 status;
-  status.Append(" L: ");
-  status.AppendRepeated(' ', 10);
-  status.Append(uint8_t(24));
-  status.Append("/");
-  status.Append(uint8_t(25));
-  status.Append(", ");
-  status.Append("PgUp/Dn,Hm,End, <F>ind, <R>epeat, ");
-  status.Append(keys);
-  status.Append(" <Q>uit ");
-  console::WriteCentred(1, 80, console::Video->ScreenRows, bar, status);
+  console::FastWrite(1, 1, bar, TitleRowText());
+  console::WriteCentred(1, 80, console::Video->ScreenRows, bar, StatusRowText());
   ShowPosition();
 }
 

@@ -131,27 +131,32 @@ platform::String80 MenuBarText(uint8_t side) {
   return bar;
 }
 
-void SectionMenu() {
+namespace {
+
+// The help line stays on the bottom row: on a screen too short for the
+// longest column (24 rows for 55 or 56 sections), the entries move up by the
+// rows missing.
+void FitToScreen(MenuLayout& m, int rows) {
+  int over = m.Y0 + m.C1 - (rows - 1);  // column 1 is never the shorter
+  if (over > 0) m.Y0 -= over;
+}
+
+// The section under a screen cell, 0 for none.
+int EntryAt(const MenuLayout& m, int n, int width, int column, int row) {
+  for (int i = 1; i <= n; ++i) {
+    int x, y;
+    EntryPlace(m, i, x, y);
+    if (row == y && column >= x && column < x + width) return i;
+  }
+  return 0;
+}
+
+// The whole menu screen at the current height.
+void DrawMenuScreen(MenuLayout& m, int n) {
   console::VideoState& video = *console::Video;
-  console::KeyboardState& kb = *console::Keyboard;
   document::DocumentHeader& h = document::Header();
   ViewerState& v = *Viewer;
   const uint8_t rows = video.ScreenRows;
-  const int n = SectionCount();
-  MenuLayout m{};
-
-  console::DisableBlink(video.AdapterKind);
-  if (console::ColourScreen()) {
-    if (h.MenuStyle > 50) h.MenuStyle = 1;
-    int k = h.MenuStyle % 10;
-    if (k == 0) k = 10;
-    const StyleColours& c = kStyleColours[k];
-    m.MenuAttr = console::MakeAttr(c.Fg, c.Bg);
-    m.MenuBarAttr = console::MakeAttr(c.BarFg, c.BarBg);
-  } else {
-    m.MenuAttr = console::MakeAttr(15, 0);
-    m.MenuBarAttr = console::MakeAttr(0, 7);
-  }
   const uint8_t attr = m.MenuAttr;
   const uint8_t fg = attr & 0x0F, bg = attr >> 4;
   console::FillArea(1, 1, 80, rows, fg, bg, ' ');
@@ -162,6 +167,7 @@ void SectionMenu() {
     v.SectionNameWidth = 22;
     ComputeLayout(m, n, v.SectionNameWidth);
   }
+  FitToScreen(m, rows);
 
   console::DrawFrame(1, 1, 80, rows, fg, bg, 1);
 
@@ -179,7 +185,8 @@ void SectionMenu() {
       barRow(uint8_t(1 + k), ' ');
       console::MessageCentred(1, 80, uint8_t(1 + k), 14, bg, h.Headings[k - 1]);
     }
-    barRow(uint8_t(headings + 2), 220);
+    // Entries moved up onto the bar's row take its place.
+    if (m.Y0 + 1 > headings + 2) barRow(uint8_t(headings + 2), 220);
   }
 
   if (v.SelectedSection < 1 || v.SelectedSection > n) v.SelectedSection = 1;
@@ -189,10 +196,54 @@ void SectionMenu() {
   video.CurrentAttr = attr;
   console::WriteCentred(1, 80, rows, attr,
                         " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ");
+}
+
+}  // namespace
+
+void SectionMenu() {
+  console::VideoState& video = *console::Video;
+  console::KeyboardState& kb = *console::Keyboard;
+  document::DocumentHeader& h = document::Header();
+  ViewerState& v = *Viewer;
+  const int n = SectionCount();
+  MenuLayout m{};
+
+  console::DisableBlink(video.AdapterKind);
+  if (console::ColourScreen()) {
+    if (h.MenuStyle > 50) h.MenuStyle = 1;
+    int k = h.MenuStyle % 10;
+    if (k == 0) k = 10;
+    const StyleColours& c = kStyleColours[k];
+    m.MenuAttr = console::MakeAttr(c.Fg, c.Bg);
+    m.MenuBarAttr = console::MakeAttr(c.BarFg, c.BarBg);
+  } else {
+    m.MenuAttr = console::MakeAttr(15, 0);
+    m.MenuBarAttr = console::MakeAttr(0, 7);
+  }
+  DrawMenuScreen(m, n);
 
   uint8_t key;
   for (;;) {
+    // A new screen height: the menu again, laid out for it.
+    if (console::ApplyScreenChange()) DrawMenuScreen(m, n);
     key = console::UpcaseKey(console::GetKey());
+    if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
+    if (kb.ExtendedKey && key == console::kMouseClickKey) {
+      // A click selects a section; a click on the selected one opens it.
+      uint8_t column, row;
+      if (!console::MouseClickCell(column, row)) continue;
+      int clicked = EntryAt(m, n, v.SectionNameWidth, column, row);
+      if (clicked == 0) continue;
+      if (clicked == v.SelectedSection) {
+        kb.ExtendedKey = false;
+        key = 13;
+        break;
+      }
+      DrawMenuEntry(m);
+      v.SelectedSection = uint8_t(clicked);
+      DrawMenuEntryLit(m);
+      continue;
+    }
     DrawMenuEntry(m);
     if (kb.ExtendedKey)
       v.SelectedSection = uint8_t(MovedSelection(m, key, v.SelectedSection, n));

@@ -5,7 +5,8 @@ namespace mkissue {
 
 const char kUsage[] =
     "usage: mkissue build SOURCE -o IMAGE\n"
-    "       mkissue pack INPUT -o PROGRAM [--reader PATH] [--no-strip] [--with PROGRAM...]\n"
+    "       mkissue pack INPUT -o PROGRAM [--reader PATH] [--no-strip]\n"
+    "       mkissue pack INPUT -o FOLDER --with PROGRAM... [--reader PATH]\n"
     "       mkissue view SOURCE [--watch] [--reader PATH]\n"
     "       mkissue text INPUT -o FILE\n"
     "       mkissue unpack INPUT -o SOURCE\n"
@@ -113,7 +114,7 @@ const char kHelp[] =
     "  [X -P -S:program args]Text   names a program the X key runs; the screen\n"
     "                shows Text. -P: no pause after it, -S: no swapping; a colon,\n"
     "                a command and the \"]\" are needed.\n"
-    "                                                      [X:linedemo 10]Run the demo\n"
+    "                                           [X:linedemo 10]Run the demo\n"
     "Characters above 126, or byte 1 first, make a line literal by themselves.\n"
     "A \"~\" and the characters whose bytes are control codes of a text line\n"
     "(3-6, 9, 12, 13, 16, 17) cannot stand as characters in one; a text line\n"

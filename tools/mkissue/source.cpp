@@ -780,13 +780,14 @@ void Parser::WrapLines() {
                 " decodes to " + std::to_string(n) + " characters; at most 255 (the 256th comes from this column)");
       return true;
     };
+    const int width = extra.Wrap == kWrapScreen ? screen : extra.Wrap == kWrapOff ? 255 : extra.Wrap;
+    const int columns = text ? ScreenWidth(line.Text) : 0;
     if (!text || extra.ForceLiteral || line.Text.compare(0, 2, "[X") == 0 || HasDrawing(line.Text) ||
-        ScreenWidth(line.Text) <= screen) {
+        (columns <= screen && columns <= width)) {
       if (text) tooLong({line.Text, 0});
       lines.push_back(std::move(line));
       continue;
     }
-    int width = extra.Wrap == kWrapScreen ? screen : extra.Wrap;
     std::vector<WrappedRow> rows =
         extra.Wrap == kWrapOff ? std::vector<WrappedRow>{{line.Text, 0}} : WrapLine(line.Text, width);
     if (rows.size() > 1) ++out_.WrappedLines;

@@ -18,7 +18,7 @@ constexpr int kShift = kModShift, kCtrl = kModCtrl;
 void PushExt(int key, int mods, std::vector<PcKey>& out) { out.push_back(ExtendedKey(ExtKey(key), mods)); }
 
 void PushAlt(uint8_t c, std::vector<PcKey>& out) {
-  PcKey k = AltKey(c);
+  platform::PcKey k = AltKey(c);
   if (!k.None) out.push_back(k);
 }
 
@@ -54,6 +54,12 @@ int LetterKey(uint8_t final) {
     case 'P': case 'Q': case 'R': case 'S': return kF1 + (final - 'P');
     default: return -1;
   }
+}
+
+PcKey MouseKey(const MouseEvent& e) {
+  PcKey k;
+  k.Mouse = e;
+  return k;
 }
 
 int Utf8Length(uint8_t lead) {
@@ -139,6 +145,13 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
     if (last >= 'A' && last <= 'E') PushExt(kF1 + (last - 'A'), 0, out);
     return true;
   }
+  if (p[2] == 'M') {
+    // An X10 mouse report: three raw bytes follow.
+    if (n < 6) return false;
+    MouseEvent e = X10Mouse(p[3], p[4], p[5]);
+    if (e.Kind != MouseKind::None) out.push_back(MouseKey(e));
+    return true;
+  }
   bool final = (last >= 0x40 && last <= 0x7E) || last == '$';
   if (!final) {
     if (last < 0x20 || last > 0x7E) {
@@ -148,6 +161,11 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
       return length_ == 0;
     }
     return false;
+  }
+  if (p[2] == '<') {
+    MouseEvent e = SgrMouse(p + 3, n - 4, last);
+    if (e.Kind != MouseKind::None) out.push_back(MouseKey(e));
+    return true;
   }
   // Parameters: numbers separated by ';'.
   int params[4] = {0, 0, 0, 0};

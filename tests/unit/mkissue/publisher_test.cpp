@@ -239,6 +239,14 @@ TEST(Wrap, AParagraphAtMargins0And8And40) {
   }
 }
 
+TEST(Wrap, AWidthNarrowerThanTheScreenWrapsLinesThatFitTheScreen) {
+  Built b = Build("@margin 40\n@wrap 12\naaa bbb ccc ddd eee fff ggg\n@wrap on\naaa bbb ccc ddd eee fff ggg\n");
+  ASSERT_TRUE(b.Ok);
+  std::vector<std::string> rows;
+  for (const ReaderLine& l : b.Lines) rows.push_back(l.Text);
+  EXPECT_EQ(rows, (std::vector<std::string>{"aaa bbb ccc", "ddd eee fff", "ggg", "aaa bbb ccc ddd eee fff ggg"}));
+}
+
 TEST(Wrap, LinesThatAreDrawingsOrMarkersStayWhole) {
   const std::string longText = Repeat("word ", 30);
   Built b = Build("{literal}" + longText + "\n[X:prog]" + longText + "\n\u2551 " + longText +

@@ -41,10 +41,10 @@ int main(int argc, char** argv) {
   while (std::getline(std::cin, line)) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i + 1 < line.size(); i += 2) bytes.push_back(uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
-    std::vector<platform::PcKey> keys;
+    std::vector<platform::terminal::PcKey> keys;
     decoder.Feed(bytes.data(), int(bytes.size()), keys);
     decoder.Flush(keys);
-    for (const platform::PcKey& k : keys) {
+    for (const platform::terminal::PcKey& k : keys) {
       platform::ScriptKey s{k.CtrlBreak ? uint8_t(0) : k.Ch, k.CtrlBreak ? uint8_t(0) : k.Scan};
       platform::QueueKeys(&s, 1);
     }
