@@ -43,6 +43,9 @@ const K = {
   Esc: {dom: 'Escape', term: '1b'},
   Enter: {dom: 'Enter', term: '0d'},
   CtrlC: {dom: 'KeyC', mods: ['Control'], term: '03'},
+  // A wheel step, and the terminal's mouse report of it (SGR, buttons 65 and 64).
+  WheelDown: {wheel: 100, term: hex('\x1b[<65;40;12M')},
+  WheelUp: {wheel: -100, term: hex('\x1b[<64;40;12M')},
   AltC: {dom: 'KeyC', mods: ['Alt'], term: '1b63'},
 };
 const text = (s) => [...s].map((c) => ({dom: c, term: hex(c)}));
@@ -115,8 +118,12 @@ async function open(site, query = '') {
 // Presses one key and waits until the reader has taken it and waits again.
 async function press(page, key) {
   const before = await page.evaluate(() => Module.readerKeyWaits);
+  if (key.wheel) {
+    await page.mouse.move(650, 450);
+    await page.mouse.wheel({deltaY: key.wheel});
+  }
   for (const m of key.mods || []) await page.keyboard.down(m);
-  await page.keyboard.press(key.dom);
+  if (key.dom) await page.keyboard.press(key.dom);
   for (const m of key.mods || []) await page.keyboard.up(m);
   await page.waitForFunction((n) => Module.readerKeyWaits > n && Module.readerKeys.length === 0, {timeout: 20000},
                              before);
@@ -172,6 +179,7 @@ async function tests() {
   await compare('first screen', []);
   await compare('paging to the end', [K.Esc, ...repeat(K.PgDn, 120)]);
   await compare('paging back', [K.Esc, ...repeat(K.PgDn, 5), K.PgUp, K.Up, K.Up]);
+  await compare('the wheel scrolls as in a terminal', [K.Esc, K.PgDn, K.WheelDown, K.WheelDown, K.WheelUp]);
   await compare('the menu from the text (F10)', [K.Esc, K.PgDn, K.F10]);
   await compare('the menu moved and chosen', [K.Down, K.Down, K.Down, K.Enter, K.PgDn]);
   await compare('the info box', [K.Esc, ...text('I')]);

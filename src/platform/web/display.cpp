@@ -6,6 +6,7 @@
 // whole number so that it stays crisp.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -280,6 +281,20 @@ class WebDisplay final : public Display, public VgaHost {
     bool any = false;
     char key[32], code[32];
     for (int mods; (mods = WebTakeKey(key, code, sizeof key)) >= 0;) {
+      // The mouse as the terminal's: a wheel step, a click on a cell.
+      std::string_view name(key);
+      if (name == "WheelUp" || name == "WheelDown" || name == "Click") {
+        if (Setting("READER_MOUSE") == "0") continue;
+        if (name == "Click") {
+          int column = 0, row = 0;
+          if (std::sscanf(code, "%d,%d", &column, &row) != 2) continue;
+          MouseClick(column, row);
+        } else {
+          MouseWheel(name == "WheelUp");
+        }
+        any = true;
+        continue;
+      }
       PcKey k = web::KeyOfEvent(key, code, mods);
       if (k.None) continue;
       if (k.CtrlBreak)

@@ -91,14 +91,24 @@
   addEventListener('keyup', function(e) {
     if (e.key == 'Alt' || e.key == 'F10') e.preventDefault();
   }, true);
-  // The wheel scrolls the text a line at a time, as Up and Down do (unless
-  // mouse=0 leaves the mouse to the browser).
-  if (query.get('mouse') !== '0') canvas.addEventListener('wheel', function(e) {
-    e.preventDefault();
-    var lines = e.deltaMode == 1 ? Math.abs(e.deltaY) : Math.abs(e.deltaY) / 33;
-    for (var n = Math.min(10, Math.max(1, Math.round(lines))); n > 0; --n)
-      push(e.deltaY > 0 ? 'ArrowDown' : 'ArrowUp', '', 0);
-  }, {passive: false});
+  // The mouse as in a terminal: a wheel step scrolls, a click picks a cell
+  // (unless mouse=0 leaves the mouse to the browser).
+  if (query.get('mouse') !== '0') {
+    var wheel = 0;
+    canvas.addEventListener('wheel', function(e) {
+      e.preventDefault();
+      wheel += e.deltaMode == 1 ? e.deltaY * 33 : e.deltaMode == 2 ? e.deltaY * 400 : e.deltaY;
+      for (; Math.abs(wheel) >= 100; wheel -= Math.sign(wheel) * 100)
+        push(wheel > 0 ? 'WheelDown' : 'WheelUp', '', 0);
+    }, {passive: false});
+    canvas.addEventListener('mousedown', function(e) {
+      if (e.button != 0 || canvas.width == 320) return;
+      var r = canvas.getBoundingClientRect();
+      var column = Math.floor((e.clientX - r.left) / r.width * 80) + 1;
+      var row = Math.floor((e.clientY - r.top) / r.height * Module._WebScreenRows()) + 1;
+      push('Click', column + ',' + row, 0);
+    });
+  }
 
   // Written files and prints leave as downloads.
   Module.readerOffered = [];

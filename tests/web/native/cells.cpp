@@ -4,7 +4,8 @@
 //
 //   webcells IMAGE ROWS ADAPTER [SCHEME] < KEYS
 //
-// KEYS: one key a line, as the hexadecimal bytes of its terminal sequence.
+// KEYS: one key a line, as the hexadecimal bytes of its terminal sequence
+// (a mouse report for the wheel).
 // Prints the row count and then each row's 160 bytes in hexadecimal.
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,13 @@ int main(int argc, char** argv) {
     decoder.Feed(bytes.data(), int(bytes.size()), keys);
     decoder.Flush(keys);
     for (const platform::terminal::PcKey& k : keys) {
+      // A wheel step is three Up or Down keys.
+      using platform::terminal::MouseKind;
+      if (k.Mouse.Kind == MouseKind::WheelUp || k.Mouse.Kind == MouseKind::WheelDown) {
+        platform::ScriptKey arrow{0, uint8_t(k.Mouse.Kind == MouseKind::WheelUp ? 0x48 : 0x50)};
+        for (int i = 0; i < 3; ++i) platform::QueueKeys(&arrow, 1);
+        continue;
+      }
       platform::ScriptKey s{k.CtrlBreak ? uint8_t(0) : k.Ch, k.CtrlBreak ? uint8_t(0) : k.Scan};
       platform::QueueKeys(&s, 1);
     }
