@@ -180,6 +180,24 @@ async function tests() {
   await compare('paging to the end', [K.Esc, ...repeat(K.PgDn, 120)]);
   await compare('paging back', [K.Esc, ...repeat(K.PgDn, 5), K.PgUp, K.Up, K.Up]);
   await compare('the wheel scrolls as in a terminal', [K.Esc, K.PgDn, K.WheelDown, K.WheelDown, K.WheelUp]);
+  // Two clicks on the second section of the menu select it and open it, as
+  // Down and Enter do.
+  {
+    const page = await open('issue');
+    const at = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return {x: r.left + (9.5 / 80) * r.width, y: r.top + (11.5 / 25) * r.height};
+    });
+    for (let i = 0; i < 2; ++i) {
+      const before = await page.evaluate(() => Module.readerKeyWaits);
+      await page.mouse.click(at.x, at.y);
+      await page.waitForFunction((n) => Module.readerKeyWaits > n && Module.readerKeys.length === 0, {timeout: 20000},
+                                 before);
+    }
+    const diff = differences(await screenOf(page), nativeScreen(mainImage, [K.Down, K.Enter]));
+    check('clicks in the menu', diff.length === 0, diff.join('; '));
+    await page.close();
+  }
   await compare('the menu from the text (F10)', [K.Esc, K.PgDn, K.F10]);
   await compare('the menu moved and chosen', [K.Down, K.Down, K.Down, K.Enter, K.PgDn]);
   await compare('the info box', [K.Esc, ...text('I')]);
