@@ -28,6 +28,7 @@
 #include "platform/bios.h"
 #include "platform/cp437.h"
 #include "platform/doserrors.h"
+#include "platform/hostio.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -124,25 +125,6 @@ void UnpackTime(time_t t, uint16_t& date, uint16_t& time) {
   if (year > 2107) year = 2107;
   date = uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-}
-
-// write() with SIGPIPE held back and taken away: a FIFO whose reader has
-// gone is a failed write, not the end of the program.
-ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
-  sigset_t pipeSig, old;
-  sigemptyset(&pipeSig);
-  sigaddset(&pipeSig, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
-  ssize_t n = write(fd, bytes, count);
-  int err = errno;
-  if (n < 0 && err == EPIPE) {
-    struct timespec zero = {0, 0};
-    while (sigtimedwait(&pipeSig, nullptr, &zero) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return n;
 }
 
 // The folders behind the drives D: onwards, in letter order.

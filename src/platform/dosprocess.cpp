@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/doserrors.h"
 #include "platform/dosfiles.h"
+#include "platform/hostio.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 
@@ -298,19 +299,17 @@ class ProductionProcess : public DosProcess {
       d->Suspend();
     }
     // The child owns Ctrl+C and Ctrl+\ while it runs; the reader only waits.
-    struct sigaction ign;
-    std::memset(&ign, 0, sizeof ign);
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    sigaction(SIGINT, &ign, &SavedInt);
-    sigaction(SIGQUIT, &ign, &SavedQuit);
+    auto take = [](void (*handler)(int), int a, struct sigaction* savedA, int b, struct sigaction* savedB) {
+      struct sigaction action;
+      std::memset(&action, 0, sizeof action);
+      action.sa_handler = handler;
+      sigemptyset(&action.sa_mask);
+      sigaction(a, &action, savedA);
+      sigaction(b, &action, savedB);
+    };
+    take(SIG_IGN, SIGINT, &SavedInt, SIGQUIT, &SavedQuit);
     // An end asked for now waits for the child and the reader's memory.
-    struct sigaction note;
-    std::memset(&note, 0, sizeof note);
-    note.sa_handler = OnEndWhileChildRuns;
-    sigemptyset(&note.sa_mask);
-    sigaction(SIGTERM, &note, &SavedTerm);
-    sigaction(SIGHUP, &note, &SavedHup);
+    take(OnEndWhileChildRuns, SIGTERM, &SavedTerm, SIGHUP, &SavedHup);
     Handed = true;
   }
 
@@ -375,15 +374,9 @@ class ProductionProcess : public DosProcess {
       folders.push_back({host, HostToDos(root, host), likely});
     };
     const char* hostPath = std::getenv("PATH");
-    std::string hostList = hostPath ? hostPath : "";
-    size_t from = 0;
-    while (from <= hostList.size()) {
-      size_t colon = hostList.find(':', from);
-      if (colon == std::string::npos) colon = hostList.size();
-      std::string folder = hostList.substr(from, colon - from);
+    for (std::string folder : SearchPathFolders(hostPath ? hostPath : "")) {
       while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       add(folder, folder == "/usr/local/bin" || folder == "/usr/bin" || folder == "/bin");
-      from = colon + 1;
     }
     add(std::string(ProgramFolder()), true);
     if (!folders.empty()) folders.back().Likely = true;
