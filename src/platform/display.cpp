@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "platform/process.h"
-#include "platform/terminal/keys.h"
+#include "platform/pckeys.h"
 
 namespace platform {
 namespace {
@@ -68,7 +68,7 @@ void QueueText(const char* text) {
   HeadlessDisplay* h = Headless();
   if (!h) return;
   for (size_t i = 0, n = std::strlen(text); i < n; ++i) {
-    terminal::PcKey k = terminal::PlainKey(uint8_t(text[i]));
+    PcKey k = PlainKey(uint8_t(text[i]));
     if (k.CtrlBreak) k.Ch = k.Scan = 0;
     h->Script.push_back(ScriptKey{k.Ch, k.Scan});
   }

@@ -120,6 +120,8 @@ std::string Canonical(const std::string& path) {
   return path;
 }
 
+ProgramStarter Starter = nullptr;
+
 class ProductionProcess : public DosProcess {
  public:
   ShortString<255> EnvironmentValue(TextRef name) override {
@@ -189,25 +191,29 @@ class ProductionProcess : public DosProcess {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
-      sigaddset(&defaults, s);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, host.c_str(), nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-
     uint16_t result = 0;
-    if (rc != 0) {
-      result = ErrorCode(rc);
+    if (Starter) {
+      result = Starter(host.c_str(), int(argv.size() - 1), argv.data());
     } else {
-      WaitForChild(pid);
+      posix_spawnattr_t attr;
+      posix_spawnattr_init(&attr);
+      sigset_t defaults, none;
+      sigemptyset(&defaults);
+      for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGWINCH, SIGCONT})
+        sigaddset(&defaults, s);
+      sigemptyset(&none);
+      posix_spawnattr_setsigdefault(&attr, &defaults);
+      posix_spawnattr_setsigmask(&attr, &none);
+      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+      pid_t pid = 0;
+      int rc = posix_spawn(&pid, host.c_str(), nullptr, &attr, argv.data(), environ);
+      posix_spawnattr_destroy(&attr);
+
+      if (rc != 0) {
+        result = ErrorCode(rc);
+      } else {
+        WaitForChild(pid);
+      }
     }
     if (OwnerOf(childSeg) == kChildOwner) FreeBlock(childSeg);
     return result;
@@ -507,6 +513,8 @@ bool IsTerminator(uint8_t c) {
 }
 
 }  // namespace
+
+void SetProgramStarter(ProgramStarter starter) { Starter = starter; }
 
 DosProcess& Process() { return Current ? *Current : Production(); }
 

@@ -4,7 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,10 @@ class ProductionManager : public Ems {
     if (Total > 0x7FFF) Total = 0x7FFF;
   }
   ~ProductionManager() override {
-    if (Frame) munmap(Frame, kPhysicalPages * kEmsPageSize);
+    if (Frame && Copying)
+      delete[] Frame;
+    else if (Frame)
+      munmap(Frame, kPhysicalPages * kEmsPageSize);
     if (Fd >= 0) close(Fd);
   }
 
@@ -91,8 +97,11 @@ class ProductionManager : public Ems {
       for (int p = 0; p < kPhysicalPages; ++p)
         if (Current[p] == int(page)) MapBacking(uint8_t(p), -1);
       // The host gets the memory back at once.
-      fallocate(Fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kEmsPageSize,
-                kEmsPageSize);
+      if (Copying)
+        std::vector<uint8_t>().swap(Store[page]);
+      else
+        fallocate(Fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kEmsPageSize,
+                  kEmsPageSize);
       FreeList.push_back(page);
     }
     *e = EmsHandleEntry{};
@@ -140,12 +149,21 @@ class ProductionManager : public Ems {
     Started = true;
     if (Total == 0) return Ready = false;
     Fd = memfd_create("ems", MFD_CLOEXEC);
-    if (Fd < 0) return Ready = false;
-    if (ftruncate(Fd, off_t(Total) * kEmsPageSize) != 0) return Ready = false;
-    void* f = mmap(nullptr, kPhysicalPages * kEmsPageSize, PROT_NONE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (f == MAP_FAILED) return Ready = false;
-    Frame = static_cast<uint8_t*>(f);
+    if (Fd < 0 && errno == ENOSYS) {
+      // A host without memory objects (the browser): the pages are kept
+      // apart and copied into the frame and out of it as they are mapped.
+      Copying = true;
+      Frame = new (std::nothrow) uint8_t[kPhysicalPages * kEmsPageSize]();
+      if (!Frame) return Ready = false;
+      Store.resize(Total);
+    } else {
+      if (Fd < 0) return Ready = false;
+      if (ftruncate(Fd, off_t(Total) * kEmsPageSize) != 0) return Ready = false;
+      void* f = mmap(nullptr, kPhysicalPages * kEmsPageSize, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (f == MAP_FAILED) return Ready = false;
+      Frame = static_cast<uint8_t*>(f);
+    }
     for (uint32_t i = Total; i > 0; --i) FreeList.push_back(i - 1);
     Handles.assign(kMaxHandles + 1, EmsHandleEntry{});
     return Ready = true;
@@ -160,6 +178,16 @@ class ProductionManager : public Ems {
   // page p of the frame.
   bool MapBacking(uint8_t p, int page) {
     uint8_t* at = Frame + size_t(p) * kEmsPageSize;
+    if (Copying) {
+      if (Current[p] >= 0) Store[size_t(Current[p])].assign(at, at + kEmsPageSize);
+      std::vector<uint8_t>& from = Store[size_t(page < 0 ? 0 : page)];
+      if (page >= 0 && !from.empty())
+        std::memcpy(at, from.data(), kEmsPageSize);
+      else
+        std::memset(at, 0, kEmsPageSize);
+      Current[p] = page;
+      return true;
+    }
     void* r;
     if (page < 0)
       r = mmap(at, kEmsPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
@@ -176,6 +204,8 @@ class ProductionManager : public Ems {
   bool Ready = false;
   int Fd = -1;
   uint8_t* Frame = nullptr;
+  bool Copying = false;
+  std::vector<std::vector<uint8_t>> Store;  // the pages, where they are copied
   int Current[kPhysicalPages] = {-1, -1, -1, -1};
   std::vector<uint32_t> FreeList;
   std::vector<EmsHandleEntry> Handles;
