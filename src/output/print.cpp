@@ -241,6 +241,10 @@ void PrintRange(PrinterOut& out, PrinterKind kind) {
 }  // namespace
 
 void PrintText() {
+  // However the print ends, the printer learns it (a PDF printer writes its file).
+  struct EndOfPrint {
+    ~EndOfPrint() { platform::EndOfPrint(); }
+  } endOfPrint;
   OutputState& o = *Output;
   o.PauseEachPage = false;
   if (!PrinterReady()) {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -148,6 +149,13 @@ void GraphicsLineFeed() {
 }
 
 }  // namespace
+
+std::string SnapshotSettingProblem() {
+  std::string_view dir = Setting("LINEDEMO_SNAPSHOT");
+  struct stat st;
+  if (dir.empty() || (stat(std::string(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return {};
+  return "LINEDEMO_SNAPSHOT=" + std::string(dir) + " is not understood: it takes a folder";
+}
 
 const Rgb* DefaultVgaPalette() {
   if (!PaletteMade) MakePalette();
