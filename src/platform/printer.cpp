@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/hostio.h"
 #include "platform/process.h"
 #include "platform/vprinter/job.h"
 
@@ -87,13 +88,7 @@ std::string FindProgram(const std::string& name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
   const char* env = std::getenv("PATH");
-  std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& dir : SearchPathFolders(env ? env : "/usr/local/bin:/usr/bin:/bin")) {
     std::string full = (dir.empty() ? "." : dir) + "/" + name;
     struct stat st;
     if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
@@ -197,27 +192,6 @@ bool OpenDestination() {
     }
   }
   return false;
-}
-
-// write() with SIGPIPE held back and taken away, so a command that has
-// ended shows as a failed write, never as the reader's death.
-ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
-  sigset_t pipeSig, old;
-  sigemptyset(&pipeSig);
-  sigaddset(&pipeSig, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
-  ssize_t n;
-  do n = write(fd, bytes, count);
-  while (n < 0 && errno == EINTR);
-  int err = errno;
-  if (n < 0 && err == EPIPE) {
-    struct timespec zero = {0, 0};
-    while (sigtimedwait(&pipeSig, nullptr, &zero) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return n;
 }
 
 }  // namespace
