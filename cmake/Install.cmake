@@ -4,7 +4,8 @@ include(GNUInstallDirs)
 # The reader finds linedemo (and the other programs an issue names) in its
 # own folder, so the three go into one.
 install(TARGETS reader mkissue linedemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/reader.1 man/mkissue.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS prn2pdf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/reader.1 man/mkissue.1 man/prn2pdf.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES man/linedemo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -16,8 +17,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode electronic magazine for the ter
 set(CPACK_PACKAGE_DESCRIPTION
     "One issue of an electronic magazine: reader, a full-screen 80-column
 viewer that carries the issue inside itself; linedemo, a companion program
-the issue starts; and mkissue, the publisher's tool that builds an issue
-from a readable source.")
+the issue starts; mkissue, the publisher's tool that builds an issue
+from a readable source; and prn2pdf, which lays out a captured printer
+stream as a PDF.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -197,6 +197,7 @@ double TimeProcess(const std::vector<std::string>& argv, const char* out = "/dev
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);  // the issue's own warnings
   auto start = Clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) return -1;

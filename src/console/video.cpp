@@ -63,14 +63,18 @@ void SetTextMode(uint8_t mode, bool font8x8) {
 }
 
 uint8_t ReadScreenRows() {
+  // The byte holds the rows minus one for every mode, a tuned one too (a
+  // 30-row mode reads 29); an adapter that keeps no row count reads 0.
   uint8_t b = platform::BiosRowByte();
-  switch (b) {
-    case 24: return 25;
-    case 42: return 43;
-    case 49: return 50;
-    case 0: return 25;  // an adapter that keeps no row count
-    default: return b;
-  }
+  if (b == 0) return 25;
+  return b >= platform::kMaxScreenRows ? uint8_t(platform::kMaxScreenRows) : uint8_t(b + 1);
+}
+
+bool ApplyScreenChange() {
+  if (!platform::TakeRowsChange()) return false;
+  ResetTextWindow();
+  SetupScreen();
+  return true;
 }
 
 void SetupScreen() {

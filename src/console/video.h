@@ -29,6 +29,10 @@ uint8_t CurrentVideoMode();
 void SetTextMode(uint8_t mode, bool font8x8);
 uint8_t ReadScreenRows();
 void SetupScreen();
+// Takes a height the user changed to since (the terminal was resized) as the
+// text mode, with SetupScreen; the caller redraws everything.  False when
+// nothing changed.
+bool ApplyScreenChange();
 void DetectAdapterKind();
 void DisableBlink(uint8_t adapterKind);
 void EnableBlink(uint8_t adapterKind);

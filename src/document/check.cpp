@@ -199,7 +199,9 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
     // launcher reads it from the decoded text: both must find the bracket.
     if (b - q >= 2 && q[0] == '[' && q[1] == 'X' && !std::memchr(q + 2, ']', size_t(b - q - 2)))
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
-    if (length >= 2 && DecodedMarkerUnclosed(q, b, expand, phrases))
+    // Decoded, only a "[" or a phrase can begin "[X".
+    if (length >= 2 && (q[0] == '[' || (expand && q[0] >= 127 && q[0] <= 254)) &&
+        DecodedMarkerUnclosed(q, b, expand, phrases))
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
   }
   return true;

@@ -6,7 +6,8 @@
 #include "console/video.h"
 #include "launcher/launcher.h"
 #include "launcher/markers.h"
-#include "reader/viewer.h"
+#include "platform/doserrors.h"
+#include "viewer/viewer.h"
 
 namespace launcher {
 
@@ -33,12 +34,23 @@ void ParseMarker(String255& markerText, String80& parameters) {
   markerText = console::UpcaseText(markerText);
 }
 
+namespace {
+
+// A key or a click; a change of the screen's height is taken by the viewer
+// afterwards.
+void WaitAnyKey() {
+  while (console::GetKey() == console::kScreenChangeKey && console::Keyboard->ExtendedKey) {
+  }
+}
+
+}  // namespace
+
 void RunProgram(String255& markerText) {
   using namespace console;
   uint8_t savedRows = Video->ScreenRows;
   String80 parameters;
   ParseMarker(markerText, parameters);
-  reader::PrepareChildScreen();
+  viewer::PrepareChildScreen();
   String255 line("Executing ");
   line.Append(markerText);
   ConsoleWrite(line);
@@ -50,12 +62,12 @@ void RunProgram(String255& markerText) {
   if (result != 0) {
     SetupScreen();
     FillArea(1, 1, 80, Video->ScreenRows, 7, 0, ' ');
-    if (result == 2) {
+    if (result == platform::kFileNotFound) {
       String255 text(markerText);
       text.Append(" not found.  ");
       text.Append("Press any key.");
       MessageCentred(1, 80, 10, 14, 0, text);
-    } else if (result == 8) {
+    } else if (result == platform::kNotEnoughMemory) {
       MessageCentred(1, 80, 10, 14, 0, "Not enough memory to run program.");
       MessageCentred(1, 80, 11, 14, 0, "Consider increasing the availability of");
       MessageCentred(1, 80, 12, 14, 0, "either EMS memory or disk space on current drive.");
@@ -67,17 +79,17 @@ void RunProgram(String255& markerText) {
       text.Append("Press any key.");
       MessageCentred(1, 80, 10, 14, 0, text);
     }
-    GetKey();
+    WaitAnyKey();
   } else {
     HideCursor();
     if (!Run->NoPause) {
       uint8_t childRows = ReadScreenRows();
       WriteCentred(1, 80, uint8_t(childRows - 1), MakeAttr(14, 0),
                    "Press any key to return to text viewer");
-      GetKey();
+      WaitAnyKey();
     }
     SetupScreen();
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
   }
 
   // The child left fewer rows than the 8x8 font gave the reader: back to it.
@@ -86,7 +98,7 @@ void RunProgram(String255& markerText) {
     Video->ScreenRows = ReadScreenRows();
     DetectAdapterKind();
     HideCursor();
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
   }
 }
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "linedemo/linedemo.h"
@@ -7,6 +8,12 @@
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
+  // A snapshot folder that is not one is said before the screen changes.
+  std::string problem = platform::SnapshotSettingProblem();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "linedemo: %s\n", problem.c_str());
+    return 1;
+  }
   int code = linedemo::RunDemo();
   // Back in text mode, where it stays readable: a snapshot that was asked
   // for and not written.

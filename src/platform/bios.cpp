@@ -26,6 +26,9 @@ struct Hardware {
   unsigned long StatusReads = 0;
   unsigned long Delayed = 0;
   unsigned long Bells = 0;
+  int PendingRows = 0;  // a height announced and not yet taken
+  bool MouseKeys = true;
+  int ClickColumn = 0, ClickRow = 0;
   Clock::time_point LastPollPresent{};
   Clock::time_point LastLook{};  // the last key poll that asked the back end
   InputWait Waiting = InputWait::None;
@@ -36,8 +39,12 @@ Hardware Hw;
 
 struct KeyBuffer {
   uint16_t Keys[kKeyBufferSize];
+  uint8_t ClickColumn[kKeyBufferSize], ClickRow[kKeyBufferSize];  // of click entries
   int Head = 0, Count = 0;
 };
+// Mouse entries in the buffer: what they become is decided when they are
+// read, so that a prompt opened meanwhile gets none of them.
+constexpr uint8_t kWheelUpScan = 0xF2, kWheelDownScan = 0xF3;
 KeyBuffer Buffer;
 std::atomic<bool> CtrlBreak{false};
 
@@ -134,10 +141,43 @@ bool AskInput(InputWait kind, int timeoutMs) {
   return got;
 }
 
+// Row counts a text mode of the adapter can have: a VGA from 24 to 50 rows,
+// an EGA to 43 (8 scan lines a row on its 350).
+bool TunedRows(Adapter adapter, int rows) {
+  if (adapter == Adapter::Vga) return rows >= 24 && rows <= kMaxScreenRows;
+  if (adapter == Adapter::Ega) return rows >= 24 && rows <= 43;
+  return false;
+}
+
 uint16_t PeekKey() { return Buffer.Keys[Buffer.Head]; }
+
+bool MouseEntry(uint16_t k) {
+  uint8_t scan = uint8_t(k >> 8);
+  return (k & 0xFF) == 0 && (scan == kMouseClickScan || scan == kWheelUpScan || scan == kWheelDownScan);
+}
+
+// The mouse entries at the head: dropped while mouse keys are off, a wheel
+// step's made the arrow key it stands for.
+void SettleMouseKeys() {
+  while (Buffer.Count > 0 && MouseEntry(PeekKey())) {
+    uint8_t scan = uint8_t(PeekKey() >> 8);
+    if (!Hw.MouseKeys) {
+      Buffer.Head = (Buffer.Head + 1) % kKeyBufferSize;
+      --Buffer.Count;
+      continue;
+    }
+    if (scan == kWheelUpScan) Buffer.Keys[Buffer.Head] = 0x4800;
+    if (scan == kWheelDownScan) Buffer.Keys[Buffer.Head] = 0x5000;
+    return;
+  }
+}
 
 uint16_t TakeKey() {
   uint16_t k = Buffer.Keys[Buffer.Head];
+  if (k == uint16_t(kMouseClickScan << 8)) {
+    Hw.ClickColumn = Buffer.ClickColumn[Buffer.Head];
+    Hw.ClickRow = Buffer.ClickRow[Buffer.Head];
+  }
   Buffer.Head = (Buffer.Head + 1) % kKeyBufferSize;
   --Buffer.Count;
   return k;
@@ -150,51 +190,51 @@ uint16_t TakeKey() {
 
 void Int10(Regs& r) {
   switch (r.ah()) {
-    case 0x00:
+    case 0x00:  // set video mode
       SetMode(r.al());
       break;
-    case 0x01:
+    case 0x01:  // set cursor shape
       Hw.CursorStart = r.ch();
       Hw.CursorEnd = r.cl();
       break;
-    case 0x02:
+    case 0x02:  // set cursor position
       if (r.bh() == 0) {
         Hw.CursorRow = r.dh();
         Hw.CursorColumn = r.dl();
       }
       break;
-    case 0x03:
+    case 0x03:  // read cursor position and shape
       r.set_dh(Hw.CursorRow);
       r.set_dl(Hw.CursorColumn);
       r.set_ch(Hw.CursorStart);
       r.set_cl(Hw.CursorEnd);
       break;
-    case 0x06:
-    case 0x07:
+    case 0x06:  // scroll window up
+    case 0x07:  // scroll window down
       if (Hw.TextMode) Scroll(r, r.ah() == 0x06);
       break;
-    case 0x0E:
+    case 0x0E:  // teletype output (only the bell is kept)
       if (r.al() == 0x07) {
         ++Hw.Bells;
         if (Display* d = CurrentDisplay()) d->Bell();
       }
       break;
-    case 0x0F:
+    case 0x0F:  // read video mode
       r.set_al(Hw.Mode);
       r.set_ah(Hw.Mode <= 1 ? 40 : (Hw.Mode == 0x13 ? 40 : 80));
       r.set_bh(0);
       break;
-    case 0x10:
+    case 0x10:  // palette registers (AL 3: blink or intensity)
       if (r.al() == 0x03 && EgaVga()) Hw.BiosBlink = r.bl() != 0;
       break;
-    case 0x11:
+    case 0x11:  // character generator (AL 2, 12h: 8-line font)
       if ((r.al() == 0x12 || r.al() == 0x02) && EgaVga() && Hw.TextMode) {
         Hw.Rows = FontRows();
         Hw.CursorStart = 6;
         Hw.CursorEnd = 7;
       }
       break;
-    case 0x12:
+    case 0x12:  // alternate select (EGA/VGA information, scan lines)
       if (r.bl() == 0x10 && EgaVga()) {
         r.set_bh(0);     // colour display
         r.set_bl(3);     // 256 KB
@@ -206,13 +246,13 @@ void Int10(Regs& r) {
         r.set_al(0x12);
       }
       break;
-    case 0x1A:
+    case 0x1A:  // read display combination (VGA only)
       if (r.al() == 0x00 && Hw.Kind == Adapter::Vga) {
         r.set_al(0x1A);
         r.bx = 0x0008;  // VGA with a colour display, no second display
       }
       break;
-    case 0x1C:
+    case 0x1C:  // video state buffer size (VGA only)
       if (r.al() == 0x00 && Hw.Kind == Adapter::Vga) {
         r.set_al(0x1C);
         r.bx = 0x000D;  // 64-byte blocks for the states asked in CX
@@ -227,10 +267,14 @@ void Int16(Regs& r) {
   switch (r.ah()) {
     case 0x00:
     case 0x10:
+      SettleMouseKeys();
       if (Buffer.Count == 0) {
         Present();
         if (!CurrentDisplay()) NothingToWaitFor();
-        while (Buffer.Count == 0) AskInput(InputWait::Key, -1);
+        while (Buffer.Count == 0) {
+          AskInput(InputWait::Key, -1);
+          SettleMouseKeys();
+        }
       }
       r.ax = TakeKey();
       break;
@@ -250,6 +294,7 @@ void Int16(Regs& r) {
           AskInput(InputWait::Poll, 0);
         }
       }
+      SettleMouseKeys();
       r.zf = Buffer.Count == 0;
       if (!r.zf) r.ax = PeekKey();
       break;
@@ -343,10 +388,10 @@ void ResetVideo(Adapter adapter, int rows) {
   Hw.Scan350 = adapter == Adapter::Vga && rows == 43;
   Hw.Mode = adapter == Adapter::Mono ? 7 : 3;
   Hw.TextMode = true;
-  Hw.Rows = 25;
-  if ((adapter == Adapter::Ega && rows == 43) ||
-      (adapter == Adapter::Vga && (rows == 43 || rows == 50)))
-    Hw.Rows = rows;
+  Hw.Rows = TunedRows(adapter, rows) ? rows : 25;
+  Hw.PendingRows = 0;
+  Hw.MouseKeys = true;
+  Hw.ClickColumn = Hw.ClickRow = 0;
   Hw.CursorColumn = Hw.CursorRow = 0;
   NormalCursor();
   Hw.BiosBlink = true;
@@ -361,6 +406,46 @@ void ResetVideo(Adapter adapter, int rows) {
 }
 
 Adapter CurrentAdapter() { return Hw.Kind; }
+
+void AnnounceRows(int rows) {
+  if (!Hw.TextMode || !TunedRows(Hw.Kind, rows)) return;
+  if (rows == (Hw.PendingRows ? Hw.PendingRows : Hw.Rows)) return;
+  Hw.PendingRows = rows == Hw.Rows ? 0 : rows;
+  PushKey(0, kScreenChangeScan);
+}
+
+bool RowsChangePending() { return Hw.PendingRows != 0; }
+
+bool TakeRowsChange() {
+  if (Hw.PendingRows == 0) return false;
+  Hw.Rows = Hw.PendingRows;
+  Hw.PendingRows = 0;
+  Hw.Scan350 = Hw.Kind == Adapter::Vga && Hw.Rows == 43;
+  Hw.CursorColumn = Hw.CursorRow = 0;
+  BlankCells();
+  return true;
+}
+
+void MouseWheel(bool up) {
+  for (int i = 0; i < 3; ++i) PushKey(0, up ? kWheelUpScan : kWheelDownScan);
+}
+
+void MouseClick(int column, int row) {
+  if (Buffer.Count == kKeyBufferSize || column < 1 || row < 1) return;
+  int slot = (Buffer.Head + Buffer.Count) % kKeyBufferSize;
+  Buffer.ClickColumn[slot] = uint8_t(column > 255 ? 255 : column);
+  Buffer.ClickRow[slot] = uint8_t(row > 255 ? 255 : row);
+  PushKey(0, kMouseClickScan);
+}
+
+bool LastMouseClick(int& column, int& row) {
+  column = Hw.ClickColumn;
+  row = Hw.ClickRow;
+  return column > 0 && row > 0;
+}
+
+void SetMouseKeys(bool on) { Hw.MouseKeys = on; }
+bool MouseKeysOn() { return Hw.MouseKeys; }
 
 VideoView CurrentView() {
   VideoView v;

@@ -111,8 +111,33 @@ bool KeyBufferEmpty();
 // blinking on, cursor shown at the top left, screen blank in light grey, no
 // keys.  Rows: 43 on an EGA, 43 or 50 on a VGA (as if the 8x8 font had been
 // loaded; a VGA set to 43 keeps 350 scan lines, so loading the font again
-// gives 43); anything else and every other adapter give 25.
+// gives 43); any other count from 24 to 50 on a VGA (to 43 on an EGA) is a
+// text mode the user tuned to that height; anything else and every other
+// adapter give 25.
 void ResetVideo(Adapter adapter, int rows);
+
+// The user changed the display's height (the terminal was resized): the
+// back end announces the new row count, and the key (0, kScreenChangeScan)
+// wakes a key wait.  The change becomes the text mode only when the program
+// takes it, so what is on the screen never has more rows than the program
+// drew for.  TakeRowsChange applies a pending change as a mode set would
+// (screen blank, cursor at the top left) and tells whether there was one.
+constexpr uint8_t kScreenChangeScan = 0xF1;
+void AnnounceRows(int rows);
+bool RowsChangePending();
+bool TakeRowsChange();
+
+// The mouse, as the back end reports it (cells counted from 1).  A wheel
+// step is three Up or Down keys; a press of the left button is the key
+// (0, kMouseClickScan), and LastMouseClick the cell of the last one taken
+// from the buffer.  Both are dropped when they are read while mouse keys
+// are off (the program edits a prompt).
+constexpr uint8_t kMouseClickScan = 0xF0;
+void MouseWheel(bool up);
+void MouseClick(int column, int row);
+bool LastMouseClick(int& column, int& row);
+void SetMouseKeys(bool on);
+bool MouseKeysOn();
 Adapter CurrentAdapter();
 
 // What the display shows, for back ends and tests.

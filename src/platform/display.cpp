@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "platform/process.h"
-#include "platform/terminal/keys.h"
+#include "platform/pckeys.h"
 
 namespace platform {
 namespace {
@@ -24,7 +24,11 @@ class HeadlessDisplay : public Display {
     if (!keyWait && !Script.front().WhilePolled) return false;
     ScriptKey k = Script.front();
     Script.pop_front();
-    if (k.Ch == 0 && k.Scan == 0)
+    if (k.Rows != 0)
+      AnnounceRows(k.Rows);
+    else if (k.ClickColumn != 0)
+      MouseClick(k.ClickColumn, k.ClickRow);
+    else if (k.Ch == 0 && k.Scan == 0)
       SignalCtrlBreak();
     else
       PushKey(k.Ch, k.Scan);
@@ -64,7 +68,7 @@ void QueueText(const char* text) {
   HeadlessDisplay* h = Headless();
   if (!h) return;
   for (size_t i = 0, n = std::strlen(text); i < n; ++i) {
-    terminal::PcKey k = terminal::PlainKey(uint8_t(text[i]));
+    PcKey k = PlainKey(uint8_t(text[i]));
     if (k.CtrlBreak) k.Ch = k.Scan = 0;
     h->Script.push_back(ScriptKey{k.Ch, k.Scan});
   }

@@ -62,9 +62,13 @@ void StartTerminalVideo();
 // nothing for it answers "no key".  The key {0, 0} is Ctrl+Break.
 struct ScriptEnded {};
 void StartHeadlessVideo(Adapter adapter, int rows);
+// A script entry with ClickColumn set is a left click on that cell, one with
+// Rows set the terminal resized to that height, instead of a key.
 struct ScriptKey {
   uint8_t Ch, Scan;
   bool WhilePolled = false;
+  uint8_t ClickColumn = 0, ClickRow = 0;
+  uint8_t Rows = 0;
 };
 void QueueKeys(const ScriptKey* keys, int count);  // appended to the script
 void QueueText(const char* text);                  // plain characters (3 is Ctrl+Break)

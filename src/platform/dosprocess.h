@@ -65,6 +65,12 @@ class DosProcess {
 // now, through the normal exit and then by that signal.
 void EndIfSignalled();
 
+// A back end without host processes (the browser) starts the programs linked
+// into the reader instead: it gets the host path and the arguments (argv[0]
+// the path) and returns 0 or a DOS error code.
+using ProgramStarter = uint16_t (*)(const char* hostPath, int argc, char** argv);
+void SetProgramStarter(ProgramStarter starter);
+
 DosProcess& Process();
 // Installs a double; null puts the production implementation back.
 void SetDosProcess(DosProcess* process);

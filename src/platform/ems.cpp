@@ -4,10 +4,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/doserrors.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -33,7 +37,10 @@ class ProductionManager : public Ems {
     if (Total > 0x7FFF) Total = 0x7FFF;
   }
   ~ProductionManager() override {
-    if (Frame) munmap(Frame, kPhysicalPages * kEmsPageSize);
+    if (Frame && Copying)
+      delete[] Frame;
+    else if (Frame)
+      munmap(Frame, kPhysicalPages * kEmsPageSize);
     if (Fd >= 0) close(Fd);
   }
 
@@ -43,26 +50,26 @@ class ProductionManager : public Ems {
   }
 
   uint8_t PageFrame(uint16_t& segment) override {
-    if (!Start()) return 0x80;
+    if (!Start()) return kEmsSoftwareFault;
     segment = kFrameSegment;
     return 0;
   }
 
   uint8_t PageCounts(uint16_t& freePages, uint16_t& totalPages) override {
-    if (!Start()) return 0x80;
+    if (!Start()) return kEmsSoftwareFault;
     freePages = uint16_t(FreeList.size());
     totalPages = uint16_t(Total);
     return 0;
   }
 
   uint8_t Allocate(uint16_t pages, uint16_t& handle) override {
-    if (!Start()) return 0x80;
-    if (pages == 0) return 0x89;
-    if (pages > Total) return 0x87;
-    if (pages > FreeList.size()) return 0x88;
+    if (!Start()) return kEmsSoftwareFault;
+    if (pages == 0) return kEmsZeroPages;
+    if (pages > Total) return kEmsTooManyPages;
+    if (pages > FreeList.size()) return kEmsTooFewFree;
     int h = 1;
     while (h <= kMaxHandles && Handles[size_t(h)].Used) ++h;
-    if (h > kMaxHandles) return 0x85;
+    if (h > kMaxHandles) return kEmsNoFreeHandle;
     EmsHandleEntry& e = Handles[size_t(h)];
     e = EmsHandleEntry{};
     e.Used = true;
@@ -76,23 +83,26 @@ class ProductionManager : public Ems {
 
   uint8_t Map(uint16_t handle, uint8_t physicalPage, uint16_t logicalPage) override {
     EmsHandleEntry* e = Entry(handle);
-    if (!e) return 0x83;
-    if (physicalPage >= kPhysicalPages) return 0x8B;
-    if (logicalPage == kEmsUnmap) return MapBacking(physicalPage, -1) ? 0 : 0x80;
-    if (logicalPage >= e->Pages.size()) return 0x8A;
-    return MapBacking(physicalPage, int(e->Pages[logicalPage])) ? 0 : 0x80;
+    if (!e) return kEmsBadHandle;
+    if (physicalPage >= kPhysicalPages) return kEmsBadPhysicalPage;
+    if (logicalPage == kEmsUnmap) return MapBacking(physicalPage, -1) ? 0 : kEmsSoftwareFault;
+    if (logicalPage >= e->Pages.size()) return kEmsBadLogicalPage;
+    return MapBacking(physicalPage, int(e->Pages[logicalPage])) ? 0 : kEmsSoftwareFault;
   }
 
   uint8_t Deallocate(uint16_t handle) override {
     EmsHandleEntry* e = Entry(handle);
-    if (!e) return 0x83;
-    if (e->Saved) return 0x86;
+    if (!e) return kEmsBadHandle;
+    if (e->Saved) return kEmsMapContextFault;
     for (uint32_t page : e->Pages) {
       for (int p = 0; p < kPhysicalPages; ++p)
         if (Current[p] == int(page)) MapBacking(uint8_t(p), -1);
       // The host gets the memory back at once.
-      fallocate(Fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kEmsPageSize,
-                kEmsPageSize);
+      if (Copying)
+        std::vector<uint8_t>().swap(Store[page]);
+      else
+        fallocate(Fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kEmsPageSize,
+                  kEmsPageSize);
       FreeList.push_back(page);
     }
     *e = EmsHandleEntry{};
@@ -101,8 +111,8 @@ class ProductionManager : public Ems {
 
   uint8_t SavePageMap(uint16_t handle) override {
     EmsHandleEntry* e = Entry(handle);
-    if (!e) return 0x83;
-    if (e->Saved) return 0x8D;
+    if (!e) return kEmsBadHandle;
+    if (e->Saved) return kEmsContextSaved;
     for (int p = 0; p < kPhysicalPages; ++p) e->SavedMap[p] = Current[p];
     e->Saved = true;
     return 0;
@@ -110,11 +120,11 @@ class ProductionManager : public Ems {
 
   uint8_t RestorePageMap(uint16_t handle) override {
     EmsHandleEntry* e = Entry(handle);
-    if (!e) return 0x83;
-    if (!e->Saved) return 0x8E;
+    if (!e) return kEmsBadHandle;
+    if (!e->Saved) return kEmsNoContextSaved;
     e->Saved = false;
     for (int p = 0; p < kPhysicalPages; ++p)
-      if (Current[p] != e->SavedMap[p] && !MapBacking(uint8_t(p), e->SavedMap[p])) return 0x80;
+      if (Current[p] != e->SavedMap[p] && !MapBacking(uint8_t(p), e->SavedMap[p])) return kEmsSoftwareFault;
     return 0;
   }
 
@@ -140,12 +150,21 @@ class ProductionManager : public Ems {
     Started = true;
     if (Total == 0) return Ready = false;
     Fd = memfd_create("ems", MFD_CLOEXEC);
-    if (Fd < 0) return Ready = false;
-    if (ftruncate(Fd, off_t(Total) * kEmsPageSize) != 0) return Ready = false;
-    void* f = mmap(nullptr, kPhysicalPages * kEmsPageSize, PROT_NONE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (f == MAP_FAILED) return Ready = false;
-    Frame = static_cast<uint8_t*>(f);
+    if (Fd < 0 && errno == ENOSYS) {
+      // A host without memory objects (the browser): the pages are kept
+      // apart and copied into the frame and out of it as they are mapped.
+      Copying = true;
+      Frame = new (std::nothrow) uint8_t[kPhysicalPages * kEmsPageSize]();
+      if (!Frame) return Ready = false;
+      Store.resize(Total);
+    } else {
+      if (Fd < 0) return Ready = false;
+      if (ftruncate(Fd, off_t(Total) * kEmsPageSize) != 0) return Ready = false;
+      void* f = mmap(nullptr, kPhysicalPages * kEmsPageSize, PROT_NONE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (f == MAP_FAILED) return Ready = false;
+      Frame = static_cast<uint8_t*>(f);
+    }
     for (uint32_t i = Total; i > 0; --i) FreeList.push_back(i - 1);
     Handles.assign(kMaxHandles + 1, EmsHandleEntry{});
     return Ready = true;
@@ -160,6 +179,16 @@ class ProductionManager : public Ems {
   // page p of the frame.
   bool MapBacking(uint8_t p, int page) {
     uint8_t* at = Frame + size_t(p) * kEmsPageSize;
+    if (Copying) {
+      if (Current[p] >= 0) Store[size_t(Current[p])].assign(at, at + kEmsPageSize);
+      std::vector<uint8_t>& from = Store[size_t(page < 0 ? 0 : page)];
+      if (page >= 0 && !from.empty())
+        std::memcpy(at, from.data(), kEmsPageSize);
+      else
+        std::memset(at, 0, kEmsPageSize);
+      Current[p] = page;
+      return true;
+    }
     void* r;
     if (page < 0)
       r = mmap(at, kEmsPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
@@ -176,6 +205,8 @@ class ProductionManager : public Ems {
   bool Ready = false;
   int Fd = -1;
   uint8_t* Frame = nullptr;
+  bool Copying = false;
+  std::vector<std::vector<uint8_t>> Store;  // the pages, where they are copied
   int Current[kPhysicalPages] = {-1, -1, -1, -1};
   std::vector<uint32_t> FreeList;
   std::vector<EmsHandleEntry> Handles;

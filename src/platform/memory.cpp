@@ -52,7 +52,7 @@ void* PlaceInImage(size_t size, size_t align) {
   size_t at = RoundUp(ArenaUsed, align);
   if (Block == nullptr || at + size > kModuleArenaSize) {
     std::fputs("The module variables do not fit the program's image\n", stderr);
-    TerminateNow(203);
+    TerminateNow(kExitHeapFull);
   }
   ArenaUsed = at + size;
   uint8_t* p = Block + kArenaOffset + at;
@@ -61,7 +61,7 @@ void* PlaceInImage(size_t size, size_t align) {
 }
 
 void* HeapAlloc(size_t size) {
-  if (size > kHeapSize - HeapUsed) Halt(203);
+  if (size > kHeapSize - HeapUsed) Halt(kExitHeapFull);
   void* p = Block + kHeapOffset + HeapUsed;
   HeapUsed += size;
   return p;
@@ -88,10 +88,10 @@ bool ReleasePages(uint8_t* from, size_t size) {
   lo = RoundUp(lo, kPageSize);
   hi = hi / kPageSize * kPageSize;
   if (hi <= lo) return true;
-  // Fresh zeroed pages, also where the pages were mapped from the program
-  // file (there, dropping them would bring the file's bytes back).
-  return mmap(reinterpret_cast<void*>(lo), hi - lo, PROT_READ | PROT_WRITE,
-              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
+  // The mappings stay (a failure leaves every page usable): anonymous
+  // pages come back zeroed, pages mapped from the program file as the
+  // file's bytes.
+  return madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0;
 }
 
 namespace {

@@ -44,7 +44,8 @@ void HeapFree(void* block, size_t size);
 size_t HeapInUse();
 
 // Gives the pages of [from, from + size) back to the host (their contents are
-// lost) and, afterwards, makes them usable again at the same addresses.
+// lost: zeroes, or the program file's bytes where MapProgramData put them)
+// and, afterwards, makes them usable again at the same addresses.
 bool ReleasePages(uint8_t* from, size_t size);
 
 // Makes the size bytes at `at` (page-aligned, inside the block) the same as

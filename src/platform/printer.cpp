@@ -15,14 +15,16 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/hostio.h"
 #include "platform/process.h"
+#include "platform/vprinter/job.h"
 
 extern char** environ;
 
 namespace platform {
 namespace {
 
-enum class Kind { None, File, Device, Command };
+enum class Kind { None, File, Device, Command, Pdf };
 
 struct Channel {
   Kind kind = Kind::None;
@@ -86,13 +88,7 @@ std::string FindProgram(const std::string& name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
   const char* env = std::getenv("PATH");
-  std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& dir : SearchPathFolders(env ? env : "/usr/local/bin:/usr/bin:/bin")) {
     std::string full = (dir.empty() ? "." : dir) + "/" + name;
     struct stat st;
     if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
@@ -128,6 +124,12 @@ bool Gone(int err) { return err == EPIPE || err == ENXIO || err == EIO || err ==
 
 void AtExit() { ClosePrinterChannel(); }
 
+bool IsPdfName(const std::string& path) {
+  size_t n = path.size();
+  return n > 4 && path[n - 4] == '.' && (path[n - 3] | 0x20) == 'p' &&
+         (path[n - 2] | 0x20) == 'd' && (path[n - 1] | 0x20) == 'f';
+}
+
 bool OpenDestination() {
   if (Lpt1.fd >= 0) return true;
   if (!Lpt1.mayOpen) return false;
@@ -137,6 +139,7 @@ bool OpenDestination() {
   }
   switch (Lpt1.kind) {
     case Kind::None:
+    case Kind::Pdf:
       return false;
     case Kind::File:
       Lpt1.fd = open(Lpt1.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -191,27 +194,6 @@ bool OpenDestination() {
   return false;
 }
 
-// write() with SIGPIPE held back and taken away, so a command that has
-// ended shows as a failed write, never as the reader's death.
-ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
-  sigset_t pipeSig, old;
-  sigemptyset(&pipeSig);
-  sigaddset(&pipeSig, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
-  ssize_t n;
-  do n = write(fd, bytes, count);
-  while (n < 0 && errno == EINTR);
-  int err = errno;
-  if (n < 0 && err == EPIPE) {
-    struct timespec zero = {0, 0};
-    while (sigtimedwait(&pipeSig, nullptr, &zero) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return n;
-}
-
 }  // namespace
 
 void OpenPrinterChannel() {
@@ -239,6 +221,7 @@ void OpenPrinterChannel() {
   }
   Lpt1.path = path;
   Lpt1.kind = IsDevice(path) ? Kind::Device : Kind::File;
+  if (Lpt1.kind == Kind::File && IsPdfName(path)) Lpt1.kind = Kind::Pdf;
 }
 
 uint8_t PrinterStatus(uint8_t port) {
@@ -275,12 +258,23 @@ uint8_t PrinterStatus(uint8_t port) {
       return TakesBytes(Lpt1.fd) ? ready : busy;
     case Kind::Command:
       return FindProgram(Lpt1.argv[0]).empty() ? notReady : ready;
+    case Kind::Pdf:
+      return vprinter::PdfPrinterReady(Lpt1.path) ? ready : notReady;
   }
   return notReady;
 }
 
 uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
   done = 0;
+  if (Lpt1.kind == Kind::Pdf) {
+    if (!Lpt1.exitHook) {  // a print cut short by the program's end still comes out
+      std::atexit(AtExit);
+      Lpt1.exitHook = true;
+    }
+    vprinter::PdfPrinterWrite(bytes, count);
+    done = count;
+    return 0;
+  }
   DropEndedChild();
   if (!OpenDestination()) return 29;
   const char* p = static_cast<const char*>(bytes);
@@ -305,7 +299,12 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
   return 0;
 }
 
+void EndOfPrint() {
+  if (Lpt1.kind == Kind::Pdf) vprinter::PdfPrinterEndPrint(Lpt1.path);
+}
+
 void ClosePrinterChannel() {
+  EndOfPrint();
   if (Lpt1.fd >= 0) close(Lpt1.fd);
   Lpt1.fd = -1;
   if (Lpt1.child > 0) {

@@ -36,8 +36,11 @@ void OpenPrinterChannel();
 // One write of count bytes: 0, or 29 (write fault) when not all of them
 // reached the destination.  A command that has ended never ends the reader.
 uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done);
-// Closes the destination; a command gets half a second to finish, then it
-// is ended.  Also run when the program ends.
+// The print operation has finished (or given up on) a print: a virtual
+// printer writes out its document.  Other destinations take no notice.
+void EndOfPrint();
+// Closes the destination (ending a print in progress); a command gets half
+// a second to finish, then it is ended.  Also run when the program ends.
 void ClosePrinterChannel();
 
 }  // namespace platform

@@ -38,6 +38,23 @@ void StartProgram(int argc, char** argv) {
   }
 }
 
+namespace {
+constexpr char kOwnProgramFile[] = "/proc/self/exe";
+}
+
+std::string OwnProgramFileName() {
+  std::string name(ParamStr(0));
+  return name.empty() ? kOwnProgramFile : name;
+}
+
+bool ReadOwnProgramFile(void* out, size_t size, size_t endOffset) {
+  std::FILE* f = std::fopen(kOwnProgramFile, "rb");
+  if (f == nullptr) return false;
+  bool read = std::fseek(f, -long(size + endOffset), SEEK_END) == 0 && std::fread(out, 1, size, f) == size;
+  std::fclose(f);
+  return read;
+}
+
 int ParamCount() { return Args.empty() ? 0 : int(Args.size()) - 1; }
 
 std::string_view ParamStr(int i) {

@@ -1,8 +1,8 @@
 #include "platform/vga.h"
 
-#include <png.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/vgahost.h"
 
 namespace platform {
 namespace {
@@ -26,6 +27,7 @@ std::string SnapshotFailure;
 bool TerminalGraphics = false;
 Rgb Palette[256];
 bool PaletteMade = false;
+VgaHost* Host = nullptr;
 
 // How long the last frame of a pass stays on the terminal before the mode
 // switch clears it, so the reader sees what was drawn.
@@ -148,6 +150,13 @@ void GraphicsLineFeed() {
 
 }  // namespace
 
+std::string SnapshotSettingProblem() {
+  std::string_view dir = Setting("LINEDEMO_SNAPSHOT");
+  struct stat st;
+  if (dir.empty() || (stat(std::string(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return {};
+  return "LINEDEMO_SNAPSHOT=" + std::string(dir) + " is not understood: it takes a folder";
+}
+
 const Rgb* DefaultVgaPalette() {
   if (!PaletteMade) MakePalette();
   return Palette;
@@ -158,14 +167,18 @@ const uint8_t* Font8x8() { return kFont8x8; }
 void SetVgaMode(uint8_t mode) {
   if (Mode == 0x13) {
     SnapshotIfAsked();
-    if (TerminalGraphics) {
+    if (TerminalGraphics || Host) {
       PresentVga();
-      SleepMs(kHoldMs);
+      if (Host)
+        Host->Sleep(kHoldMs);
+      else
+        SleepMs(kHoldMs);
     }
   }
   Mode = mode == 0x13 ? 0x13 : 3;
   CursorCol = CursorRow = 0;
   std::memset(Frame, 0, sizeof Frame);
+  if (Host) return Host->ModeSet(Mode);
   if (!OnTerminal()) return;
   if (Mode == 0x13) {
     if (!TerminalGraphics) {
@@ -185,7 +198,10 @@ uint8_t VgaMode() { return Mode; }
 std::string_view SnapshotFault() { return SnapshotFailure; }
 uint8_t* VgaFrameBuffer() { return Frame; }
 
+void SetVgaHost(VgaHost* host) { Host = host; }
+
 void ClearTextScreen() {
+  if (Host) return Host->ClearText();
   std::fflush(stdout);
   if (OnTerminal()) WriteAll("\x1b[0m\x1b[H\x1b[2J");
 }
@@ -196,11 +212,13 @@ void SetConsoleCursor(int column, int row) {
     CursorRow = row - 1;
     return;
   }
+  if (Host) return Host->TextCursor(column, row);
   std::fflush(stdout);
   if (OnTerminal()) WriteAll("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
 }
 
 void ConsoleOut(std::string_view text) {
+  if (Mode != 0x13 && Host) return Host->TextOut(text);
   if (Mode != 0x13) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -224,6 +242,7 @@ void ConsoleOut(std::string_view text) {
 }
 
 bool ConsoleReadLine(char* buffer, int size) {
+  if (Host) return Host->ReadLine(buffer, size);
   // The whole line is read; what does not fit the buffer is dropped.
   int n = 0, c;
   bool any = false;
@@ -238,6 +257,10 @@ bool ConsoleReadLine(char* buffer, int size) {
 }
 
 void PresentVga() {
+  if (Host) {
+    if (Mode == 0x13) Host->ShowFrame(Frame);
+    return;
+  }
   if (Mode != 0x13 || !TerminalGraphics) return;
   winsize ws{};
   int cols = 80, rows = 25;
@@ -275,34 +298,8 @@ void PresentVga() {
 
 void VgaDelay(unsigned ms) {
   PresentVga();
+  if (Host) return Host->Sleep(ms);
   SleepMs(ms);
-}
-
-bool WriteVgaPng(const char* path, const uint8_t* frame) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kVgaWidth, kVgaHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  const Rgb* pal = DefaultVgaPalette();
-  for (int i = 0; i < 256; ++i)
-    colours[i] = {png_byte(pal[i].R * 255 / 63), png_byte(pal[i].G * 255 / 63),
-                  png_byte(pal[i].B * 255 / 63)};
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < kVgaHeight; ++y)
-    png_write_row(png, const_cast<png_bytep>(frame + y * kVgaWidth));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
 }
 
 }  // namespace platform

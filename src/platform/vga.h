@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -24,6 +25,11 @@ struct Rgb {
 const Rgb* DefaultVgaPalette();
 // The 8 x 8 character font, code page 437 order, one byte a row (bit 7 left).
 const uint8_t* Font8x8();
+
+// LINEDEMO_SNAPSHOT set to something other than a folder: the line that
+// says so ("LINEDEMO_SNAPSHOT=x is not understood: it takes a folder"), to be
+// reported before the screen is touched; "" when it is unset or a folder.
+std::string SnapshotSettingProblem();
 
 // Sets a BIOS video mode: 13h graphics (frame buffer cleared) or 3, the
 // 80 x 25 colour text screen (cleared).

@@ -5,7 +5,8 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
-#include "reader/viewer.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace reader {
 
@@ -18,7 +19,10 @@ void ShowInfoBox() {
   const int count = h.InfoLineCount < document::kMaxInfoLines ? h.InfoLineCount : document::kMaxInfoLines;
   for (int k = 1; k <= count; ++k)
     console::MessageCentred(10, 70, uint8_t(7 + k), fg, bg, h.InfoLines[k - 1]);
-  console::GetKey();
+  // Any key or click closes the box; a change of the screen's height waits
+  // for the key loop.
+  while (console::GetKey() == console::kScreenChangeKey && console::Keyboard->ExtendedKey) {
+  }
   console::CloseBox();
   console::Video->CurrentAttr = console::Scheme->NormalAttr;
 }

@@ -5,8 +5,10 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
+#include "platform/keycodes.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace reader {
 namespace {
@@ -86,11 +88,11 @@ int Lowered(int s, int n) { return s > n ? n : s; }
 int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
   const int c1 = m.C1, c2 = m.C2;
   switch (key) {
-    case 0x48: return s <= 1 ? n : s - 1;
-    case 0x50: return s >= n ? 1 : s + 1;
-    case 0x47: return 1;
-    case 0x4F: return n;
-    case 0x4B:
+    case platform::kUp: return s <= 1 ? n : s - 1;
+    case platform::kDown: return s >= n ? 1 : s + 1;
+    case platform::kHome: return 1;
+    case platform::kEnd: return n;
+    case platform::kLeft:
       if (m.Columns == 2) return s > c1 ? s - c1 : Lowered(s + c1, n);
       if (m.Columns == 3) {
         if (s <= c1) return Lowered(s + c2, n);
@@ -98,7 +100,7 @@ int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
         return s - c2 + c1;
       }
       return s;
-    case 0x4D:
+    case platform::kRight:
       if (m.Columns == 2) return s > c1 ? s - c1 : Lowered(s + c1, n);
       if (m.Columns == 3) {
         if (s <= c1) return s + c1;
@@ -110,8 +112,8 @@ int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
   }
 }
 
-void DrawMenuEntry(const MenuLayout& m) { DrawEntry(m, Viewer->SelectedSection, m.MenuAttr); }
-void DrawMenuEntryLit(const MenuLayout& m) { DrawEntry(m, Viewer->SelectedSection, m.MenuBarAttr); }
+void DrawMenuEntry(const MenuLayout& m) { DrawEntry(m, viewer::Viewer->SelectedSection, m.MenuAttr); }
+void DrawMenuEntryLit(const MenuLayout& m) { DrawEntry(m, viewer::Viewer->SelectedSection, m.MenuBarAttr); }
 
 }  // namespace
 
@@ -131,27 +133,32 @@ platform::String80 MenuBarText(uint8_t side) {
   return bar;
 }
 
-void SectionMenu() {
-  console::VideoState& video = *console::Video;
-  console::KeyboardState& kb = *console::Keyboard;
-  document::DocumentHeader& h = document::Header();
-  ViewerState& v = *Viewer;
-  const uint8_t rows = video.ScreenRows;
-  const int n = SectionCount();
-  MenuLayout m{};
+namespace {
 
-  console::DisableBlink(video.AdapterKind);
-  if (console::ColourScreen()) {
-    if (h.MenuStyle > 50) h.MenuStyle = 1;
-    int k = h.MenuStyle % 10;
-    if (k == 0) k = 10;
-    const StyleColours& c = kStyleColours[k];
-    m.MenuAttr = console::MakeAttr(c.Fg, c.Bg);
-    m.MenuBarAttr = console::MakeAttr(c.BarFg, c.BarBg);
-  } else {
-    m.MenuAttr = console::MakeAttr(15, 0);
-    m.MenuBarAttr = console::MakeAttr(0, 7);
+// The help line stays on the bottom row: on a screen too short for the
+// longest column (24 rows for 55 or 56 sections), the entries move up by the
+// rows missing.
+void FitToScreen(MenuLayout& m, int rows) {
+  int over = m.Y0 + m.C1 - (rows - 1);  // column 1 is never the shorter
+  if (over > 0) m.Y0 -= over;
+}
+
+// The section under a screen cell, 0 for none.
+int EntryAt(const MenuLayout& m, int n, int width, int column, int row) {
+  for (int i = 1; i <= n; ++i) {
+    int x, y;
+    EntryPlace(m, i, x, y);
+    if (row == y && column >= x && column < x + width) return i;
   }
+  return 0;
+}
+
+// The whole menu screen at the current height.
+void DrawMenuScreen(MenuLayout& m, int n) {
+  console::VideoState& video = *console::Video;
+  document::DocumentHeader& h = document::Header();
+  viewer::ViewerState& v = *viewer::Viewer;
+  const uint8_t rows = video.ScreenRows;
   const uint8_t attr = m.MenuAttr;
   const uint8_t fg = attr & 0x0F, bg = attr >> 4;
   console::FillArea(1, 1, 80, rows, fg, bg, ' ');
@@ -162,6 +169,7 @@ void SectionMenu() {
     v.SectionNameWidth = 22;
     ComputeLayout(m, n, v.SectionNameWidth);
   }
+  FitToScreen(m, rows);
 
   console::DrawFrame(1, 1, 80, rows, fg, bg, 1);
 
@@ -179,7 +187,8 @@ void SectionMenu() {
       barRow(uint8_t(1 + k), ' ');
       console::MessageCentred(1, 80, uint8_t(1 + k), 14, bg, h.Headings[k - 1]);
     }
-    barRow(uint8_t(headings + 2), 220);
+    // Entries moved up onto the bar's row take its place.
+    if (m.Y0 + 1 > headings + 2) barRow(uint8_t(headings + 2), 220);
   }
 
   if (v.SelectedSection < 1 || v.SelectedSection > n) v.SelectedSection = 1;
@@ -189,33 +198,77 @@ void SectionMenu() {
   video.CurrentAttr = attr;
   console::WriteCentred(1, 80, rows, attr,
                         " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ");
+}
+
+}  // namespace
+
+void SectionMenu() {
+  console::VideoState& video = *console::Video;
+  console::KeyboardState& kb = *console::Keyboard;
+  document::DocumentHeader& h = document::Header();
+  viewer::ViewerState& v = *viewer::Viewer;
+  const int n = SectionCount();
+  MenuLayout m{};
+
+  console::DisableBlink(video.AdapterKind);
+  if (console::ColourScreen()) {
+    if (h.MenuStyle > 50) h.MenuStyle = 1;
+    int k = h.MenuStyle % 10;
+    if (k == 0) k = 10;
+    const StyleColours& c = kStyleColours[k];
+    m.MenuAttr = console::MakeAttr(c.Fg, c.Bg);
+    m.MenuBarAttr = console::MakeAttr(c.BarFg, c.BarBg);
+  } else {
+    m.MenuAttr = console::MakeAttr(15, 0);
+    m.MenuBarAttr = console::MakeAttr(0, 7);
+  }
+  DrawMenuScreen(m, n);
 
   uint8_t key;
   for (;;) {
+    // A new screen height: the menu again, laid out for it.
+    if (console::ApplyScreenChange()) DrawMenuScreen(m, n);
     key = console::UpcaseKey(console::GetKey());
+    if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
+    if (kb.ExtendedKey && key == console::kMouseClickKey) {
+      // A click selects a section; a click on the selected one opens it.
+      uint8_t column, row;
+      if (!console::MouseClickCell(column, row)) continue;
+      int clicked = EntryAt(m, n, v.SectionNameWidth, column, row);
+      if (clicked == 0) continue;
+      if (clicked == v.SelectedSection) {
+        kb.ExtendedKey = false;
+        key = 13;
+        break;
+      }
+      DrawMenuEntry(m);
+      v.SelectedSection = uint8_t(clicked);
+      DrawMenuEntryLit(m);
+      continue;
+    }
     DrawMenuEntry(m);
     if (kb.ExtendedKey)
       v.SelectedSection = uint8_t(MovedSelection(m, key, v.SelectedSection, n));
     DrawMenuEntryLit(m);
-    if (!kb.ExtendedKey && (key == 13 || key == 27 || key == 'Q')) break;
+    if (!kb.ExtendedKey && (key == platform::kEnter || key == platform::kEsc || key == 'Q')) break;
   }
 
-  if (key == 27) {
-    kb.PromptEndKey = 27;
+  if (key == platform::kEsc) {
+    kb.PromptEndKey = platform::kEsc;
   } else if (key == 'Q') {
-    PrepareChildScreen();
+    viewer::PrepareChildScreen();
     platform::Halt(0);
   } else {
     kb.PromptEndKey = 0;
   }
   console::HideCursor();
-  if (key != 27) {
+  if (key != platform::kEsc) {
     uint16_t start = document::SectionStart(v.SelectedSection);
     // The window never shows line 0, whatever the table says.
     v.TopLine = start == 0 ? 1 : start;
   }
-  ShowStatusLine();
-  RedrawTextWindow();
+  viewer::ShowStatusLine();
+  viewer::RedrawTextWindow();
 }
 
 }  // namespace reader

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -98,10 +99,17 @@ bool Load(const char* path, Font& font) {
 
 }  // namespace
 
-// fontconv OUT.inc FONT.psf...: each glyph from the first font that has it.
+// fontconv [-16] OUT.inc FONT.psf...: each glyph from the first font that
+// has it; -16 makes the 8 x 16 font of the VGA's text mode instead.
 int main(int argc, char** argv) {
+  int rows = 8;
+  if (argc > 1 && std::string_view(argv[1]) == "-16") {
+    rows = 16;
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: fontconv OUT.inc FONT.psf...\n");
+    std::fprintf(stderr, "usage: fontconv [-16] OUT.inc FONT.psf...\n");
     return 2;
   }
   std::vector<Font> fonts(size_t(argc - 2));
@@ -109,7 +117,7 @@ int main(int argc, char** argv) {
     if (!Load(argv[f], fonts[size_t(f - 2)])) return 1;
   FILE* out = std::fopen(argv[1], "w");
   if (!out) return 1;
-  std::fprintf(out, "// Made by fontconv from Debian's console fonts.\nconst uint8_t kFont8x8[256 * 8] = {\n");
+  std::fprintf(out, "// Made by fontconv from Debian's console fonts.\nconst uint8_t kFont8x%d[256 * %d] = {\n", rows, rows);
   int missing = 0;
   for (int c = 0; c < 256; ++c) {
     char32_t cp = (c == 0 || c == 255) ? U' ' : platform::kCp437ToUnicode[c];
@@ -135,14 +143,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "fontconv: no glyph for U+%04X (byte %d)\n", unsigned(cp), c);
     }
     std::fprintf(out, "   ");
-    for (int row = 0; row < 8; ++row) {
-      // A 16-line glyph is halved: each pair of its lines becomes one.
+    for (int row = 0; row < rows; ++row) {
+      // A glyph of the other height is halved (each pair of its lines
+      // becomes one) or doubled.
       unsigned bits = 0;
-      if (from && from->height == 8) {
-        bits = from->d[from->dataAt + glyph * from->glyphBytes + row];
-      } else if (from) {
+      if (from) {
         const uint8_t* g = &from->d[from->dataAt + glyph * from->glyphBytes];
-        bits = g[2 * row] | g[2 * row + 1];
+        if (int(from->height) == rows)
+          bits = g[row];
+        else if (rows == 8)
+          bits = g[2 * row] | g[2 * row + 1];
+        else
+          bits = g[row / 2];
       }
       std::fprintf(out, " 0x%02X,", bits);
     }

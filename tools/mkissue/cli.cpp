@@ -20,6 +20,7 @@
 #include "outputfile.h"
 #include "program.h"
 #include "readercheck.h"
+#include "web.h"
 #include "styles.h"
 #include "text.h"
 #include "view.h"
@@ -387,6 +388,7 @@ int RunCommand(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   Args a;
   a.Command = argv[1];
+  if (a.Command == "web") return RunWeb(argc, argv);
   if (a.Command == "--help" || a.Command == "-h" || a.Command == "help") {
     std::fputs(kUsage, stdout);
     std::fputs("\n", stdout);

@@ -24,10 +24,6 @@ std::string FromKey(uint64_t k) {
 
 const uint8_t* Bytes(std::string_view s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-// Fewest stored bytes for s[0..n) with these phrases.  choice[i] is what
-// stands at i in the best encoding: 1 for the byte itself, else the
-// phrase's length.  skipWhole leaves out a match of the whole of s (used to
-// price a phrase's own text without the phrase).
 // Whether a phrase of len bytes may stand at i: only within the 80 columns
 // of the unscrolled window (column[i] is the screen column of byte i; empty
 // when any column will do).  The reader skips a phrase that does not fit
@@ -39,6 +35,10 @@ inline bool Fits(const std::vector<int>& column, int i, int len) {
 
 const std::vector<int> kNoColumns;
 
+// Fewest stored bytes for s[0..n) with these phrases.  choice[i] is what
+// stands at i in the best encoding: 1 for the byte itself, else the
+// phrase's length.  skipWhole leaves out a match of the whole of s (used to
+// price a phrase's own text without the phrase).
 int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>& cost,
               std::vector<uint8_t>& choice, bool skipWhole = false, const std::vector<int>& column = kNoColumns) {
   cost.assign(size_t(n) + 1, 0);
@@ -47,13 +47,16 @@ int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>&
   for (int i = n - 1; i >= 0; --i) {
     int best = 1 + cost[size_t(i) + 1];
     uint8_t pick = 1;
-    if (i + 1 < n && idx.MayStart(s[i], s[i + 1])) {
+    int found = i + 1 < n ? idx.ProbePair(s[i], s[i + 1]) : PhraseIndex::kNoPhrase;
+    if (found != PhraseIndex::kNoPhrase) {
       int top = std::min(maxLen, n - i);
-      uint64_t key = Key(s + i, kMinPhrase - 1);
+      uint64_t key = Key(s + i, kMinPhrase);
       for (int len = kMinPhrase; len <= top; ++len) {
-        key = PhraseIndex::Longer(key, s[i + len - 1]);
-        int found = idx.Probe(key);
-        if (found == PhraseIndex::kNoPhrase) break;
+        if (len > kMinPhrase) {
+          key = PhraseIndex::Longer(key, s[i + len - 1]);
+          found = idx.Probe(key);
+          if (found == PhraseIndex::kNoPhrase) break;
+        }
         if (skipWhole && i == 0 && len == n) continue;
         if (found >= 0 && 1 + cost[size_t(i + len)] < best && Fits(column, i, len)) {
           best = 1 + cost[size_t(i + len)];
@@ -356,6 +359,7 @@ PhraseIndex::PhraseIndex(const std::vector<std::string>& phrases) : phrases_(phr
     }
     unsigned pair = unsigned(uint8_t(p[0])) << 8 | uint8_t(p[1]);
     pairs_[pair >> 6] |= uint64_t(1) << (pair & 63);
+    pairValues_[pair] = int16_t(Probe(Key(Bytes(p), kMinPhrase)));
     maxLength_ = std::max(maxLength_, int(p.size()));
   }
 }

@@ -49,6 +49,8 @@ class PhraseIndex {
   // worth looking for only while the answer is not kNoPhrase.
   static constexpr int kPrefixOnly = -1;
   static constexpr int kNoPhrase = -2;
+  // Probe of the two bytes a, b, from a table of all pairs.
+  int ProbePair(uint8_t a, uint8_t b) const { return pairValues_[size_t(a) << 8 | b]; }
   int Probe(uint64_t key) const {
     // Most lookups are misses: a bit per slot, in a small map that stays
     // in the cache, tells most of them.  Then open addressing.
@@ -74,6 +76,7 @@ class PhraseIndex {
   };
   std::vector<Entry> slots_ = std::vector<Entry>(1, Entry{0, kNoPhrase});
   std::vector<uint64_t> used_ = std::vector<uint64_t>(1, 0);  // slots where a probe starts
+  std::vector<int16_t> pairValues_ = std::vector<int16_t>(65536, int16_t(kNoPhrase));
   size_t mask_ = 0;
   int shift_ = 63;
   uint64_t pairs_[1024] = {};

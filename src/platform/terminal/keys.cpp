@@ -1,76 +1,26 @@
 #include "platform/terminal/keys.h"
 
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 
 namespace platform::terminal {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+using platform::kEsc;
 
-// Scan codes of the US keyboard for the printable ASCII characters.
-uint8_t AsciiScan(uint8_t c) {
-  static const char kRowDigits[] = "1234567890-=";
-  static const char kRowDigitsShift[] = "!@#$%^&*()_+";
-  static const char kRowQ[] = "qwertyuiop[]";
-  static const char kRowQShift[] = "QWERTYUIOP{}";
-  static const char kRowA[] = "asdfghjkl;'`";
-  static const char kRowAShift[] = "ASDFGHJKL:\"~";
-  static const char kRowZ[] = "\\zxcvbnm,./";
-  static const char kRowZShift[] = "|ZXCVBNM<>?";
-  if (c == ' ') return 0x39;
-  for (int i = 0; i < 12; ++i) {
-    if (c == uint8_t(kRowDigits[i]) || c == uint8_t(kRowDigitsShift[i])) return uint8_t(0x02 + i);
-    if (c == uint8_t(kRowQ[i]) || c == uint8_t(kRowQShift[i])) return uint8_t(0x10 + i);
-    if (c == uint8_t(kRowA[i]) || c == uint8_t(kRowAShift[i])) return uint8_t(0x1E + i);
-  }
-  for (int i = 0; i < 11; ++i)
-    if (c == uint8_t(kRowZ[i]) || c == uint8_t(kRowZShift[i])) return uint8_t(0x2B + i);
-  return 0;
-}
+// Extended keys by number, in the order of the shared table.
+constexpr int kUp = int(ExtKey::Up), kDown = int(ExtKey::Down), kLeft = int(ExtKey::Left),
+              kRight = int(ExtKey::Right), kHome = int(ExtKey::Home), kEnd = int(ExtKey::End),
+              kPgUp = int(ExtKey::PgUp), kPgDn = int(ExtKey::PgDn), kIns = int(ExtKey::Ins),
+              kDel = int(ExtKey::Del), kF1 = int(ExtKey::F1), kF11 = int(ExtKey::F11), kF12 = int(ExtKey::F12);
 
-// Extended keys, and what Shift, Ctrl and Alt make of them.
-enum Ext { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1, kF11 = kF1 + 10, kF12, kExtCount };
+constexpr int kShift = kModShift, kCtrl = kModCtrl;
 
-struct ExtScans {
-  uint8_t Plain, Shift, Ctrl, Alt;
-};
+void PushExt(int key, int mods, std::vector<PcKey>& out) { out.push_back(ExtendedKey(ExtKey(key), mods)); }
 
-ExtScans ScansOf(int key) {
-  static const ExtScans kTable[] = {
-      {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
-      {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
-      {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-      {0x53, 0x53, 0x93, 0xA3},
-  };
-  if (key >= kF1 && key < kF1 + 10) {
-    uint8_t i = uint8_t(key - kF1);
-    return {uint8_t(0x3B + i), uint8_t(0x54 + i), uint8_t(0x5E + i), uint8_t(0x68 + i)};
-  }
-  if (key == kF11) return {0x85, 0x87, 0x89, 0x8B};
-  if (key == kF12) return {0x86, 0x88, 0x8A, 0x8C};
-  return kTable[key];
-}
-
-// Modifier bits of the xterm convention: parameter = 1 + bits.
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
-
-void PushExt(int key, int mods, std::vector<PcKey>& out) {
-  ExtScans s = ScansOf(key);
-  uint8_t scan = (mods & (kAlt | kMeta)) ? s.Alt : (mods & kCtrl) ? s.Ctrl : (mods & kShift) ? s.Shift : s.Plain;
-  out.push_back({0, scan, false});
-}
-
-// Alt with a character: the PC gives character 0 and the key's scan code,
-// with its own codes for the digit row.
 void PushAlt(uint8_t c, std::vector<PcKey>& out) {
-  if (c >= '1' && c <= '9') return out.push_back({0, uint8_t(0x78 + (c - '1')), false});
-  if (c == '0') return out.push_back({0, 0x81, false});
-  if (c == '-' || c == '_') return out.push_back({0, 0x82, false});
-  if (c == '=' || c == '+') return out.push_back({0, 0x83, false});
-  if (c == 0x7F || c == 0x08) return out.push_back({0, 0x0E, false});
-  if (c == ' ') return out.push_back({' ', 0x39, false});
-  uint8_t scan = AsciiScan(c);
-  if (scan) out.push_back({0, scan, false});
+  platform::PcKey k = AltKey(c);
+  if (!k.None) out.push_back(k);
 }
 
 // The key of a "CSI n ~" sequence (and rxvt's ^ $ @ endings).
@@ -107,33 +57,13 @@ int LetterKey(uint8_t final) {
   }
 }
 
-int Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
+PcKey MouseKey(const MouseEvent& e) {
+  PcKey k;
+  k.Mouse = e;
+  return k;
 }
 
 }  // namespace
-
-PcKey PlainKey(uint8_t ch) {
-  switch (ch) {
-    case 0x00: return {0, 0x03, false};     // Ctrl-@
-    case 0x03: return {0, 0, true};         // Ctrl+C is Ctrl+Break
-    case 0x08: case 0x7F: return {0x08, 0x0E, false};
-    case 0x09: return {0x09, 0x0F, false};
-    case 0x0D: return {0x0D, 0x1C, false};
-    case 0x1B: return {0x1B, 0x01, false};
-    case 0x1C: return {0x1C, 0x2B, false};
-    case 0x1D: return {0x1D, 0x1B, false};
-    case 0x1E: return {0x1E, 0x07, false};
-    case 0x1F: return {0x1F, 0x0C, false};
-    default: break;
-  }
-  if (ch < 0x20) return {ch, AsciiScan(uint8_t('a' + ch - 1)), false};  // Ctrl-letter
-  if (ch < 0x80) return {ch, AsciiScan(ch), false};
-  return {ch, 0, false};  // typed as code page 437 with no key of its own
-}
 
 void KeyDecoder::Feed(const uint8_t* bytes, int count, std::vector<PcKey>& out) {
   for (int i = 0; i < count; ++i) Take(bytes[i], out);
@@ -167,9 +97,9 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
       return length_ == 0;
     }
     if (n < need) return false;
-    char32_t cp = p[0] & (0xFF >> (need + 1));
-    for (int i = 1; i < need; ++i) cp = (cp << 6) | (p[i] & 0x3F);
-    int ch = UnicodeToCp437(cp);
+    size_t at = 0;
+    int32_t cp = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(n)), at);
+    int ch = cp < 0 ? -1 : UnicodeToCp437(char32_t(cp));
     if (ch > 0) out.push_back(PlainKey(uint8_t(ch)));
     return true;
   }
@@ -209,6 +139,13 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
     if (last >= 'A' && last <= 'E') PushExt(kF1 + (last - 'A'), 0, out);
     return true;
   }
+  if (p[2] == 'M') {
+    // An X10 mouse report: three raw bytes follow.
+    if (n < 6) return false;
+    MouseEvent e = X10Mouse(p[3], p[4], p[5]);
+    if (e.Kind != MouseKind::None) out.push_back(MouseKey(e));
+    return true;
+  }
   bool final = (last >= 0x40 && last <= 0x7E) || last == '$';
   if (!final) {
     if (last < 0x20 || last > 0x7E) {
@@ -218,6 +155,11 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
       return length_ == 0;
     }
     return false;
+  }
+  if (p[2] == '<') {
+    MouseEvent e = SgrMouse(p + 3, n - 4, last);
+    if (e.Kind != MouseKind::None) out.push_back(MouseKey(e));
+    return true;
   }
   // Parameters: numbers separated by ';'.
   int params[4] = {0, 0, 0, 0};
@@ -245,7 +187,7 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
     if (last == '$') mods |= kShift;
     if (last == '@') mods |= kCtrl | kShift;
   } else if (last == 'Z') {
-    out.push_back({0, 0x0F, false});  // Shift-Tab
+    out.push_back(kBackTab);
     return true;
   } else {
     key = LetterKey(last);

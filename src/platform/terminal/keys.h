@@ -5,11 +5,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pckeys.h"
+#include "platform/terminal/mouse.h"
+
 namespace platform::terminal {
 
+// What the terminal sent: a PC key of the shared table (pckeys.h), or a
+// mouse report.
 struct PcKey {
   uint8_t Ch = 0, Scan = 0;
   bool CtrlBreak = false;  // Ctrl+C: no key, the break signal
+  MouseEvent Mouse{};      // a mouse report: no key either
+  PcKey() = default;
+  PcKey(uint8_t ch, uint8_t scan, bool ctrlBreak = false, MouseEvent mouse = {})
+      : Ch(ch), Scan(scan), CtrlBreak(ctrlBreak), Mouse(mouse) {}
+  PcKey(const platform::PcKey& k) : Ch(k.Ch), Scan(k.Scan), CtrlBreak(k.CtrlBreak) {}
   bool operator==(const PcKey&) const = default;
 };
 
@@ -35,6 +45,6 @@ class KeyDecoder {
 
 // The PC key for a plain byte a terminal sends (a character of code page 437
 // or a control code); CtrlBreak for Ctrl+C.
-PcKey PlainKey(uint8_t ch);
+inline PcKey PlainKey(uint8_t ch) { return platform::PlainKey(ch); }
 
 }  // namespace platform::terminal

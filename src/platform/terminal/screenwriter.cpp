@@ -70,6 +70,16 @@ void ScreenWriter::Move(int row, int column, std::string& out) {
     else if (!caps_.CarriageReturn.empty())
       consider(caps_.CarriageReturn + caps_.Down + along(0));
   }
+  // Some rows up or down, then along.
+  if (row_ >= 0 && row != row_) {
+    std::string vertical = row > row_ ? Expand(caps_.DownBy, row - row_) : Expand(caps_.UpBy, row_ - row);
+    if (!vertical.empty()) {
+      if (column_ >= 0)
+        consider(vertical + along(column_));
+      else if (!caps_.CarriageReturn.empty())
+        consider(caps_.CarriageReturn + vertical + along(0));
+    }
+  }
   out += best;
   row_ = row;
   column_ = column;
@@ -135,6 +145,14 @@ void ScreenWriter::Scroll(const ScreenScroll& s, int rows, std::string& out) {
   row_ = column_ = -1;
 }
 
+void ScreenWriter::Advanced(int column, int columns) {
+  column_ = column;
+  if (column < columns) return;
+  // At the margin the cursor waits there, or has gone to the next row.
+  column_ = -1;
+  if (!caps_.EatNewline) row_ = -1;
+}
+
 void ScreenWriter::Row(const ShownScreen& shown, const VideoView& frame, bool mono, int row, int first, int last,
                        int columns, int rows, std::string& out) {
   auto lookAt = [&](int c) {
@@ -174,7 +192,7 @@ void ScreenWriter::Row(const ShownScreen& shown, const VideoView& frame, bool mo
       Pen(look, out);
       out += Expand(caps_.Repeat, int(glyph), n);
       c += n;
-      column_ = c < columns ? c : -1;
+      Advanced(c, columns);
       continue;
     }
     // Writing the terminal's last cell would scroll it where the margin
@@ -184,8 +202,7 @@ void ScreenWriter::Row(const ShownScreen& shown, const VideoView& frame, bool mo
     Pen(look, out);
     char buf[4];
     out.append(buf, EncodeUtf8(glyph, buf));
-    ++c;
-    column_ = c < columns ? c : -1;  // at the margin the next move is unknown
+    Advanced(++c, columns);
   }
 }
 

@@ -38,6 +38,7 @@ class ScreenWriter {
   void Row(const ShownScreen& shown, const VideoView& frame, bool mono, int row, int first, int last,
            int columns, int rows, std::string& out);
   void ShowCursor(bool show, std::string& out);
+  void Advanced(int column, int columns);  // the cursor after writing up to column
 
   const Capabilities& caps_;
   CellLook pen_;

@@ -14,11 +14,17 @@ namespace platform::terminal {
 // case; nothing for another value.
 std::optional<Adapter> AdapterSetting(std::string_view value);
 
-// The row count from READER_ROWS (25, 43, 50) or else (unset, "fit") from
-// the terminal's height (50 if it has 50 rows or more, 43 if 43 or more,
-// else 25), within what the adapter can show: 25 on mono and CGA, at most
-// 43 on an EGA.
+// The row count from READER_ROWS: 25, 43 or 50 is that PC mode, whatever
+// the terminal's height; "fit" (also when unset or unknown) is FitRows.
+// Within what the adapter can show: 25 on mono and CGA, at most 43 on an EGA.
 int ChooseRows(std::string_view setting, int terminalRows, Adapter adapter);
+// Whether READER_ROWS asks for the terminal's height (taken again when it
+// is resized).
+bool FitsTerminal(std::string_view setting, Adapter adapter);
+// The terminal's height as a tuned text mode: 24 to 50 rows on a VGA (a
+// taller terminal shows 50 at its top, a shorter one 24 with the size
+// notice), 24 to 43 on an EGA, 25 on mono and CGA; 25 when unknown (0).
+int FitRows(int terminalRows, Adapter adapter);
 
 // The first of the reader's settings whose value it does not understand,
 // as the line to report ("READER_ROWS=44 is not understood: it takes ..."),

@@ -51,6 +51,19 @@ constexpr uint8_t kMonoNoticeAttr = 0x70;  // reversed
 
 void Send(const std::string& bytes) { terminal::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
+// READER_ROWS asked for the terminal's height; READER_MOUSE left the mouse on.
+struct Choices {
+  bool FitRows = false;
+  bool Mouse = false;
+  Adapter Kind = Adapter::Vga;
+};
+Choices Chosen;
+
+std::string MouseMode(bool on) {
+  if (!Chosen.Mouse) return {};
+  return on ? terminal::kMouseOn : terminal::kMouseOff;
+}
+
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(const Capabilities& caps, const struct termios& progModes)
@@ -59,7 +72,7 @@ class TerminalDisplay final : public Display {
     // What gives the terminal back at any end, a signal's included: plain
     // rendition, the cursor, and the shell's screen (or, without an
     // alternate screen, a cleared one).
-    restore_ = caps_.ExitAttributes + caps_.OriginalColours + caps_.CursorNormal +
+    restore_ = caps_.ExitAttributes + caps_.OriginalColours + caps_.CursorNormal + MouseMode(false) +
                (caps_.Alternate() ? caps_.ExitAlternate : caps_.Clear);
   }
 
@@ -79,6 +92,8 @@ class TerminalDisplay final : public Display {
         HandleResize();
         const VideoView view = CurrentView();
         if (view.TextMode) Draw(view);
+        // A new height to take wakes the wait.
+        if (RowsChangePending()) return true;
       }
       auto now = Clock::now();
       int wait = timeoutMs < 0 ? -1 : int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
@@ -108,7 +123,11 @@ class TerminalDisplay final : public Display {
       }
       if (!keys.empty()) {
         for (const PcKey& k : keys) {
-          if (k.CtrlBreak)
+          if (k.Mouse.Kind == terminal::MouseKind::Press)
+            MouseClick(k.Mouse.Column, k.Mouse.Row);
+          else if (k.Mouse.Kind != terminal::MouseKind::None)
+            MouseWheel(k.Mouse.Kind == terminal::MouseKind::WheelUp);
+          else if (k.CtrlBreak)
             SignalCtrlBreak();
           else
             PushKey(k.Ch, k.Scan);
@@ -140,6 +159,7 @@ class TerminalDisplay final : public Display {
     // child writes over what we showed.
     std::string out;
     writer_.Plain(view.TextMode ? view.CursorRow : -1, view.CursorColumn, out);
+    if (entered_) out += MouseMode(false);
     Send(out);
     terminal::SetChildRuns(true);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal::ShellModes());
@@ -155,6 +175,7 @@ class TerminalDisplay final : public Display {
     // on the screen until the program draws a screen of its own.
     writer_.Forget();
     shown_.ChildWrote();
+    if (entered_) Send(MouseMode(true));
   }
 
   void Shutdown() override {
@@ -173,6 +194,7 @@ class TerminalDisplay final : public Display {
         out = restore_;
       } else if (entered_) {
         writer_.Plain(-1, 0, out);
+        out += MouseMode(false);
         out += caps_.Alternate() ? caps_.ExitAlternate : caps_.Clear;
       }
       // What the program wrote after its screen last went out are its last
@@ -231,6 +253,9 @@ class TerminalDisplay final : public Display {
   void HandleResize() {
     MeasureTerminal();
     shown_.Forget();
+    // The user's text mode follows the terminal's height; the program sets
+    // its screen up again when it takes the change.
+    if (Chosen.FitRows) AnnounceRows(terminal::FitRows(rows_, Chosen.Kind));
   }
 
   // What goes to the terminal: screen memory, and on a terminal smaller
@@ -263,6 +288,7 @@ class TerminalDisplay final : public Display {
                 !(small && rowAt == rows_ - 1);
     out_.clear();
     if (!entered_ && caps_.Alternate()) out_ += caps_.EnterAlternate;
+    if (!entered_) out_ += MouseMode(true);
     writer_.Update(shown_, frame, mono, rows_, columns_, show ? rowAt : -1, columnAt, out_);
     Send(out_);
     if (!entered_) {
@@ -334,6 +360,9 @@ void StartTerminalVideo() {
   int terminalRows = ScreenSize(width);
   Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
   int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
+  Chosen.FitRows = terminal::FitsTerminal(Setting("READER_ROWS"), adapter);
+  Chosen.Mouse = Setting("READER_MOUSE") != "0";
+  Chosen.Kind = adapter;
 
   Capabilities caps;
   if (!terminal::LoadCapabilities(nullptr, caps)) StartFailed("unknown terminal type (check TERM)");

@@ -112,9 +112,9 @@ class Installed : public ::testing::Test {
 };
 
 TEST_F(Installed, EachFileInItsPlace) {
-  for (const char* program : {"reader", "mkissue", "linedemo"})
+  for (const char* program : {"reader", "mkissue", "linedemo", "prn2pdf"})
     EXPECT_TRUE(IsExecutable(Prefix + "/bin/" + program)) << program;
-  for (const char* page : {"man1/reader.1", "man1/mkissue.1", "man6/linedemo.6"})
+  for (const char* page : {"man1/reader.1", "man1/mkissue.1", "man1/prn2pdf.1", "man6/linedemo.6"})
     EXPECT_TRUE(IsFile(Prefix + "/share/man/" + std::string(page))) << page;
   EXPECT_TRUE(IsFile(Prefix + "/share/doc/magazine/README.md"));
   // man finds the pages of the prefix.
@@ -162,6 +162,7 @@ TEST_F(DebianPackage, NameVersionAndComputedDependencies) {
   // Everything under /usr, nothing elsewhere.
   std::string files = RunCapture("dpkg-deb -c " + ShellQuote(Deb) + " | awk '{print $6}'");
   for (const char* f : {"./usr/bin/reader", "./usr/bin/mkissue", "./usr/bin/linedemo",
+                        "./usr/bin/prn2pdf", "./usr/share/man/man1/prn2pdf.1",
                         "./usr/share/man/man1/reader.1", "./usr/share/man/man1/mkissue.1",
                         "./usr/share/man/man6/linedemo.6", "./usr/share/doc/magazine/README.md"})
     EXPECT_NE(files.find(std::string(f) + "\n"), std::string::npos) << f << "\n" << files;

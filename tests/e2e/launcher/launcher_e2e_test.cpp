@@ -48,6 +48,30 @@ TEST_F(LauncherTerminal, OneMarkerRunsLinedemoAndThePauseReturnsToTheViewer) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+// At a fitted height the pause is one row above the bottom and the height
+// stays; the child has the mouse to itself and the reader gets it back.
+TEST_F(LauncherTerminal, AFittedHeightAndTheMouseAroundAProgram) {
+  std::string img = Issue("Intro\n[X:linedemo]Run the line drawing demo\nAfter\n");
+  TmuxSession t(Reader(), 80, 30, {"READER_ISSUE=" + img}, Dir);
+  ASSERT_TRUE(t.WaitFor("Run the line drawing demo"));
+  auto flag = [&] { return t.Tmux("display-message -p -t 0 '#{mouse_standard_flag}'").substr(0, 1); };
+  EXPECT_EQ(flag(), "1");
+  t.Type("x");
+  ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:")) << t.Capture();
+  EXPECT_EQ(flag(), "0");
+  t.Type("none");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
+  EXPECT_NE(Line(t, 29).find("Press any key to return to text viewer"), std::string::npos) << t.Capture();
+  t.SendKeys("Space");
+  ASSERT_TRUE(t.WaitFor("<Q>uit"));
+  t.WaitQuiet();
+  EXPECT_NE(Line(t, 30).find("<Q>uit"), std::string::npos) << t.Capture();
+  EXPECT_EQ(flag(), "1");
+  t.Type("\x1b[<0;76;30M");  // a click on <Q>uit
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 TEST_F(LauncherTerminal, AMissingProgramShowsItsErrorScreen) {
   std::string img = Issue("[X:nosuchprog -a]Missing one\n");
   TmuxSession t(Reader(), 80, 25, {"READER_ISSUE=" + img}, Dir);

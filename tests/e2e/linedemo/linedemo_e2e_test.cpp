@@ -49,17 +49,33 @@ TEST(LineDemoTerminal, InvalidNumberStaysInTextMode) {
       << t.Capture();
 }
 
-// A snapshot that cannot be written is reported once the demo is back in
-// text mode, where it stays on the screen, and the exit code says so.
+// A snapshot setting that names no folder is said at once, the screen left
+// as it was.
+TEST(LineDemoTerminal, SnapshotSettingThatIsNoFolderIsRefused) {
+  for (const char* dir : {"/etc/passwd", "/no/such/folder"}) {
+    TmuxSession t("echo BEFORE; " + testsupport::ShellQuote(testsupport::BinPath("linedemo")), 100, 25,
+                  {std::string("LINEDEMO_SNAPSHOT=") + dir});
+    EXPECT_EQ(t.WaitExit(), 1) << dir;
+    t.WaitQuiet(100);
+    auto lines = t.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "BEFORE");
+    EXPECT_EQ(lines[1], std::string("linedemo: LINEDEMO_SNAPSHOT=") + dir + " is not understood: it takes a folder");
+  }
+}
+
+// A snapshot that cannot be written (a folder that takes no files) is
+// reported once the demo is back in text mode, where it stays on the
+// screen, and the exit code says so.
 TEST(LineDemoTerminal, ASnapshotThatCannotBeWrittenIsReportedAtTheEnd) {
-  TmuxSession t(testsupport::BinPath("linedemo"), 80, 25, {"LINEDEMO_SNAPSHOT=/nonexistent"});
+  TmuxSession t(testsupport::BinPath("linedemo"), 80, 25, {"LINEDEMO_SNAPSHOT=/proc"});
   ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:"));
   t.Type("20");
   t.SendKeys("Enter");
   EXPECT_EQ(t.WaitExit(15000), 1);
   std::string screen = t.Capture();
   EXPECT_NE(screen.find("SAVING: FAST was"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("linedemo: cannot write /nonexistent/pass1.png"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("linedemo: cannot write /proc/pass1.png"), std::string::npos) << screen;
 }
 
 }  // namespace

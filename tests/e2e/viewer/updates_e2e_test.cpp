@@ -114,14 +114,27 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
   return "";
 }
 
-// The screen once the reader has drawn all of it afresh (a resize makes it
-// start from a cleared screen).
+// The screen once the reader has drawn all of it afresh: a row fewer makes
+// it show the size notice, the row back a whole screen from a cleared one.
 std::string Repainted(TmuxSession& t) {
-  t.Tmux("resize-window -t 0 -x 81 -y 25");
-  t.WaitQuiet(100);
+  t.Tmux("resize-window -t 0 -x 80 -y 24");
+  EXPECT_TRUE(t.WaitFor("needs 80 x 25"));
   t.Tmux("resize-window -t 0 -x 80 -y 25");
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (t.Capture().find("needs 80 x 25") != std::string::npos && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   t.WaitQuiet(100);
   return Seen(t.Capture(true));
+}
+
+// Types keys that change the screen and waits until the change is shown.
+void TypeAndWait(TmuxSession& t, const std::vector<std::string>& keys) {
+  std::string before = t.Capture(true);
+  for (const std::string& k : keys) t.SendKeys(k);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (t.Capture(true) == before && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  t.WaitQuiet(150);
 }
 
 std::string ReaderPid(TmuxSession& t) {
@@ -132,30 +145,37 @@ std::string ReaderPid(TmuxSession& t) {
 
 }  // namespace
 
-TEST(ReaderUpdates, SmallUpdatesLeaveTheScreenAFullRepaintShows) {
-  // Terminals with and without erasing in the background colour, with 16
-  // colours, 8, and no alternate screen.
-  for (const char* term : {"tmux-256color", "xterm-256color", "xterm", "linux"}) {
-    auto s = StartReader(term);
-    TmuxSession& t = *s;
-    OpenFirstSection(t);
-    const std::vector<std::vector<std::string>> steps = {{"Down", "Down", "Down"},     {"NPage", "Up", "Up"},
-                                                         {"End", "PPage", "Down"},      {"Home", "Right", "Left"},
-                                                         {"f", "Escape", "Tab"}};
-    for (const auto& keys : steps) {
-      for (const std::string& k : keys) {
-        t.SendKeys(k);
-        t.WaitQuiet(50);
-      }
-      t.WaitQuiet(100);
-      std::string small = Seen(t.Capture(true));
-      std::string full = Repainted(t);
-      EXPECT_EQ(small, full) << term << " after " << keys[0] << "\n" << FirstDifference(small, full);
-    }
-    t.SendKeys("q");
-    EXPECT_EQ(t.WaitExit(), 0) << term;
+class ReaderUpdatesOn : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReaderUpdatesOn, SmallUpdatesLeaveTheScreenAFullRepaintShows) {
+  const char* term = GetParam();
+  auto s = StartReader(term);
+  TmuxSession& t = *s;
+  OpenFirstSection(t);
+  // Each step changes the screen.
+  const std::vector<std::vector<std::string>> steps = {
+      {"Down", "Down", "Down"}, {"NPage", "Up", "Up"}, {"End", "PPage", "Down"}, {"Home", "Right"}, {"f"}};
+  for (const auto& keys : steps) {
+    TypeAndWait(t, keys);
+    std::string small = Seen(t.Capture(true));
+    std::string full = Repainted(t);
+    EXPECT_EQ(small, full) << term << " after " << keys[0] << "\n" << FirstDifference(small, full);
   }
+  TypeAndWait(t, {"Escape"});  // the find prompt goes
+  t.SendKeys("q");
+  EXPECT_EQ(t.WaitExit(), 0) << term;
 }
+
+// Terminals with and without erasing in the background colour, with 16
+// colours, 8, and no alternate screen.
+INSTANTIATE_TEST_SUITE_P(Terminals, ReaderUpdatesOn,
+                         ::testing::Values("tmux-256color", "xterm-256color", "xterm", "linux"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 TEST(ReaderUpdates, ALineDownIsOneScrollAndTheNewLine) {
   auto s = StartReader("xterm-256color");

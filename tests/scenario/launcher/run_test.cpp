@@ -263,3 +263,36 @@ TEST_F(XKey, ChildLeavingFewerRowsOrGraphics) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tuned height comes back after a run; the pause prompt is one row above
+// the bottom; a resize while the child ran is taken after the pause (which
+// only a key ends), not by it.
+TEST_F(XKey, TunedHeightsAroundARun) {
+  struct Case {
+    int Rows, PromptRow, Resized, RowsAfter;
+  } cases[] = {{24, 23, 0, 24}, {30, 29, 0, 30}, {37, 36, 0, 37}, {30, 29, 40, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Rows << " rows, resized to " << c.Resized);
+    Start.DuringChild = [&] {
+      if (c.Resized) platform::AnnounceRows(c.Resized);
+    };
+    {
+      ReaderRun run(Issue(80, {{2, "[X:child]Run"}}), c.Rows);
+      run.Keys({Key('x')});
+      ASSERT_FALSE(run.Run().Ended);
+      EXPECT_EQ(Trimmed(c.PromptRow), kPause);
+    }
+    ReaderRun run(Issue(80, {{2, "[X:child]Run"}}), c.Rows);
+    run.Keys({Key('x'), Key(' ')});
+    ASSERT_FALSE(run.Run().Ended);
+    EXPECT_EQ(console::Video->ScreenRows, c.RowsAfter);
+    EXPECT_EQ(platform::CurrentView().Rows, c.RowsAfter);
+    EXPECT_TRUE(AttrsAre(c.RowsAfter, 1, 80, 0x70));
+    EXPECT_EQ(Row(c.RowsAfter, 74, 79), "<Q>uit");
+    EXPECT_EQ(viewer::Viewer->TopLine, 1);  // the blank ended the pause
+  }
+}
+
+}  // namespace

@@ -10,8 +10,9 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 #include "test_issue.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace viewertest {
 
@@ -23,6 +24,8 @@ constexpr uint8_t kUp = 0x48, kDown = 0x50, kPgUp = 0x49, kPgDn = 0x51, kHome = 
 inline ScriptKey Ext(uint8_t scan) { return {0, scan}; }
 inline ScriptKey Key(uint8_t ch) { return {ch, 0}; }
 inline const ScriptKey kEnter{13, 0x1C}, kEsc{27, 0x01};
+inline ScriptKey Click(int column, int row) { return {0, 0, false, uint8_t(column), uint8_t(row)}; }
+inline ScriptKey Resize(int rows) { return {0, 0, false, 0, 0, uint8_t(rows)}; }
 
 struct Outcome {
   bool Ended = false;  // the program ended (else the script ran out)

@@ -267,6 +267,74 @@ TEST_F(Bios, DelayWithoutDisplayWaitsAndCounts) {
   EXPECT_EQ(DelayedMs() - before, 5u);
 }
 
+TEST_F(Bios, MouseWheelAndClicksAsKeysUnlessOff) {
+  ResetVideo(Adapter::Vga, 30);
+  MouseWheel(false);
+  MouseClick(12, 7);
+  const uint16_t want[] = {0x5000, 0x5000, 0x5000, uint16_t(kMouseClickScan << 8)};
+  for (uint16_t k : want) {
+    Regs r;
+    r.ax = 0x0100;
+    Int16(r);
+    ASSERT_FALSE(r.zf);
+    EXPECT_EQ(r.ax, k);
+    r.ax = 0x0000;
+    Int16(r);
+  }
+  int column, row;
+  ASSERT_TRUE(LastMouseClick(column, row));
+  EXPECT_EQ(column, 12);
+  EXPECT_EQ(row, 7);
+  // Events queued before a prompt turned mouse keys off are not its.
+  MouseWheel(true);
+  MouseClick(1, 1);
+  PushKey('a', 0x1E);
+  SetMouseKeys(false);
+  Regs r;
+  r.ax = 0x0100;
+  Int16(r);
+  ASSERT_FALSE(r.zf);
+  EXPECT_EQ(r.ax, 0x1E61);
+  ASSERT_TRUE(LastMouseClick(column, row));
+  EXPECT_EQ(column, 12);
+  // Two clicks queued keep their own cells.
+  SetMouseKeys(true);
+  FlushKeys();
+  MouseClick(3, 4);
+  MouseClick(5, 6);
+  for (int expected : {3, 5}) {
+    r.ax = 0x0000;
+    Int16(r);
+    ASSERT_TRUE(LastMouseClick(column, row));
+    EXPECT_EQ(column, expected);
+    EXPECT_EQ(row, expected + 1);
+  }
+}
+
+TEST_F(Bios, AnnouncedRowsBecomeTheModeWhenTaken) {
+  struct Case {
+    Adapter Kind;
+    int From, Announced, After;  // After: rows once taken
+  } cases[] = {
+      {Adapter::Vga, 25, 30, 30}, {Adapter::Vga, 30, 24, 24}, {Adapter::Vga, 30, 23, 30},
+      {Adapter::Vga, 30, 51, 30}, {Adapter::Ega, 43, 50, 43}, {Adapter::Ega, 43, 40, 40},
+      {Adapter::Cga, 25, 30, 25}, {Adapter::Vga, 30, 30, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Kind) << " " << c.From << " -> " << c.Announced);
+    ResetVideo(c.Kind, c.From);
+    ASSERT_EQ(BiosRowByte(), c.From - 1);
+    AnnounceRows(c.Announced);
+    const bool changes = c.After != c.From;
+    EXPECT_EQ(RowsChangePending(), changes);
+    EXPECT_EQ(BiosRowByte(), c.From - 1);  // not before the program takes it
+    EXPECT_EQ(KeyBufferEmpty(), !changes);
+    EXPECT_EQ(TakeRowsChange(), changes);
+    EXPECT_EQ(BiosRowByte(), c.After - 1);
+    EXPECT_EQ(CurrentView().Rows, c.After);
+  }
+}
+
 // A back end whose poll is a system call, counting how often it is asked.
 class CountingTerminal : public Display {
  public:

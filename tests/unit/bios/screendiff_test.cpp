@@ -199,3 +199,35 @@ TEST(ShownScreen, NoScrollWhenTooFewRowsWouldBeSavedOrOnARepaint) {
   EXPECT_EQ(shown.FindScroll(s.View(), 3).Lines, 0);
   EXPECT_EQ(shown.FindScroll(s.View(), 2).Lines, 1);
 }
+
+TEST(ShownScreen, ARowWrittenAsTheScreenScrolledMovesWithIt) {
+  // A question on the last row, "^C" written after it, and the line end
+  // scrolling the whole screen: the question's row moved, only "^C" is new.
+  Screen s(25);
+  s.Write(24, 0, "  Quit? (Y/N) ");
+  ShownScreen shown;
+  shown.Compare(s.View(), false);
+  shown.Record(s.View(), false);
+  s.Write(24, 14, "^C");
+  s.ScrollUp(0, 24, "");
+  shown.Compare(s.View(), false);
+  ScreenScroll scroll = shown.FindScroll(s.View(), 2);
+  EXPECT_EQ(scroll.Top, 0);
+  EXPECT_EQ(scroll.Bottom, 24);
+  EXPECT_EQ(scroll.Lines, 1);
+  shown.ApplyScroll(scroll);
+  EXPECT_EQ(Spans(shown, s.View()), "23:14-16 24:0-80");
+
+  // With the blank row known as blank, only "^C" differs.
+  const uint8_t blank[2] = {' ', 0x1F};
+  Screen t(25);
+  t.Write(24, 0, "  Quit? (Y/N) ");
+  ShownScreen again;
+  again.Compare(t.View(), false);
+  again.Record(t.View(), false);
+  t.Write(24, 14, "^C");
+  t.ScrollUp(0, 24, "");
+  again.Compare(t.View(), false);
+  again.ApplyScroll(again.FindScroll(t.View(), 2), blank);
+  EXPECT_EQ(Spans(again, t.View()), "23:14-16");
+}

@@ -98,6 +98,24 @@ TEST(Video, SetTextModeMapsModesLoadsFontAndResets) {
   EXPECT_EQ(ReadScreenRows(), 25);
 }
 
+// The row byte is the rows minus one for a tuned mode too, and a change of
+// height is taken with the text window made the whole screen again.
+TEST(Video, RowsOfEveryHeightAndAChangeOfIt) {
+  const int heights[] = {24, 25, 30, 37, 43, 50};
+  for (int rows : heights) {
+    StartConsole(Adapter::Vga, rows);
+    EXPECT_EQ(ReadScreenRows(), rows);
+  }
+  StartConsole(Adapter::Vga, 30);
+  SetupScreen();
+  EXPECT_FALSE(ApplyScreenChange());
+  platform::AnnounceRows(41);
+  EXPECT_EQ(Video->ScreenRows, 30);
+  EXPECT_TRUE(ApplyScreenChange());
+  EXPECT_EQ(Video->ScreenRows, 41);
+  EXPECT_EQ(TextWindow().Y2, 41);
+}
+
 TEST(Video, StartAttrIsTheCellUnderTheCursorWithoutBit7) {
   platform::InitMemoryImage();
   platform::StartHeadlessVideo(Adapter::Vga, 25);

@@ -97,6 +97,36 @@ TEST_F(SwapEngine, FileRoundTripWritesTheImageInChunksAndDeletesTheFile) {
   EXPECT_EQ(Dos.OpenHandles(), 0u);
 }
 
+// The built-in issue is used in place, mapped from the program file: the
+// engine gives back and restores those pages too, with what was written
+// over them.
+struct alignas(4096) MappedIssue {
+  uint8_t Bytes[3 * 4096];
+};
+constexpr MappedIssue MakeMappedIssue() {
+  MappedIssue m{};
+  for (size_t i = 0; i < sizeof m.Bytes; ++i) m.Bytes[i] = uint8_t(i * 13 + 1);
+  return m;
+}
+constinit const MappedIssue kMappedIssue = MakeMappedIssue();
+
+TEST_F(SwapEngine, RoundTripKeepsADocumentMappedFromTheProgram) {
+  for (bool ems : {true, false}) {
+    ASSERT_TRUE(platform::MapProgramData(platform::DocumentArea(), kMappedIssue.Bytes, sizeof kMappedIssue.Bytes));
+    platform::DocumentArea()[4097] ^= 0xFF;  // written over the mapped page
+    Swap->UseEms = ems;
+    ASSERT_TRUE(Prepare());
+    std::vector<uint8_t> before = Snapshot();
+    bool gone = false;
+    Proc.DuringChild = [&] { gone = platform::DocumentArea()[4097] == kMappedIssue.Bytes[4097]; };
+    EXPECT_EQ(launcher::ExecWithSwap("C:\\BIN\\CHILD.EXE", ""), 0);
+    EXPECT_TRUE(gone) << ems;  // the pages were given back while the child ran
+    EXPECT_TRUE(Snapshot() == before) << ems;
+    EXPECT_EQ(platform::DocumentArea()[4097], uint8_t(kMappedIssue.Bytes[4097] ^ 0xFF));
+    launcher::ReleaseSwap();
+  }
+}
+
 TEST_F(SwapEngine, CommandTailIsCutTo126) {
   std::string longLine(200, 'x');
   ASSERT_TRUE(Prepare());

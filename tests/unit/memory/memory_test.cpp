@@ -176,11 +176,13 @@ TEST(MapProgramData, ShowsTheProgramsBytesWithoutACopy) {
   EXPECT_NE(area[5], kProgramData.Bytes[5]);
   EXPECT_EQ(kProgramData.Bytes[5], uint8_t(5 * 7));
 
-  // Released, the pages come back zeroed, not as the program's bytes.
+  // Released, the pages lose what was written and come back as the
+  // program's bytes, at the same place.
+  area[2 * kPageSize + 1] = uint8_t(~kProgramData.Bytes[2 * kPageSize + 1]);
   ASSERT_TRUE(ReleasePages(area, 2 * kPageSize));
-  EXPECT_EQ(area[0], 0);
-  EXPECT_EQ(area[2 * kPageSize - 1], 0);
-  EXPECT_EQ(area[2 * kPageSize], kProgramData.Bytes[2 * kPageSize]);
+  EXPECT_EQ(std::memcmp(area, kProgramData.Bytes, 2 * kPageSize), 0);
+  EXPECT_NE(area[2 * kPageSize + 1], kProgramData.Bytes[2 * kPageSize + 1]);  // not released
+  EXPECT_EQ(MappedFrom(area), self);
 }
 
 TEST(MapProgramData, RefusesWhatItCannotMapAndChangesNothing) {

@@ -74,7 +74,7 @@ TEST(KeyDecoder, ExtendedKeysFromXtermStyleSequences) {
       {"\x1b" "1", "00:78"}, {"\x1b" "9", "00:80"}, {"\x1b" "0", "00:81"}, {"\x1b-", "00:82"},
       {"\x1b\x7f", "00:0E"},
       // Reports and sequences that are no keys are dropped.
-      {"\x1b[<0;10;5M", ""}, {"\x1b[?1;2c", ""}, {"\x1b[200~", ""},
+      {"\x1b[<2;10;5M", ""}, {"\x1b[?1;2c", ""}, {"\x1b[200~", ""},
       // Numbers too long for any key: nothing, and what follows still counts.
       {"\x1b[9999999999~a", "61:1E"}, {"\x1b[99999999999;5~\x1b[A", "00:48"},
   };

@@ -27,16 +27,17 @@ TEST(TerminalSettings, Rows) {
     Adapter adapter;
     int rows;
   } cases[] = {
-      // From the terminal's height.
-      {"", 24, Adapter::Vga, 25},  {"", 42, Adapter::Vga, 25},  {"", 43, Adapter::Vga, 43},
-      {"", 49, Adapter::Vga, 43},  {"", 50, Adapter::Vga, 50},  {"", 120, Adapter::Vga, 50},
-      {"", 0, Adapter::Vga, 25}, {"fit", 50, Adapter::Vga, 50}, {"FIT", 30, Adapter::Vga, 25},
-      // From the setting, whatever the terminal has.
+      // "fit" (the default): the terminal's height from 24 to 50.
+      {"", 24, Adapter::Vga, 24},  {"fit", 30, Adapter::Vga, 30}, {"", 37, Adapter::Vga, 37},
+      {"", 50, Adapter::Vga, 50},  {"", 120, Adapter::Vga, 50},  {"", 20, Adapter::Vga, 24},
+      {"", 0, Adapter::Vga, 25},   {"FIT", 30, Adapter::Vga, 30},
+      // A PC mode from the setting, whatever the terminal has.
       {"50", 24, Adapter::Vga, 50}, {"43", 60, Adapter::Vga, 43}, {"25", 60, Adapter::Vga, 25},
-      {"30", 60, Adapter::Vga, 50}, {"abc", 30, Adapter::Vga, 25},
+      {"25", 30, Adapter::Vga, 25},
       // What the adapter can show.
-      {"", 60, Adapter::Mono, 25}, {"50", 60, Adapter::Cga, 25}, {"50", 60, Adapter::Ega, 43},
-      {"", 60, Adapter::Ega, 43},  {"", 45, Adapter::Ega, 43},
+      {"", 60, Adapter::Mono, 25}, {"", 30, Adapter::Cga, 25},  {"50", 60, Adapter::Cga, 25},
+      {"50", 60, Adapter::Ega, 43}, {"", 60, Adapter::Ega, 43},  {"", 40, Adapter::Ega, 40},
+      {"", 24, Adapter::Ega, 24},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ChooseRows(c.setting, c.terminalRows, c.adapter), c.rows)

@@ -1,0 +1,689 @@
+#include "platform/vprinter/interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::vprinter {
+namespace {
+
+constexpr int64_t kInch = 1440;
+constexpr double kTicksPerPoint = 20.0;
+constexpr int64_t kLetterHeight = 11 * kInch;
+constexpr int64_t kA4Height = 16838;  // 297 mm
+constexpr double kLetterWidthPt = 612, kA4WidthPt = 595.276, kA4HeightPt = 841.89;
+constexpr int64_t kMaxPage = 200 * kInch;  // the largest page a PDF may have
+constexpr int64_t kMinPage = kInch / 2;
+// Neither printer reaches the paper's left edge: column 0 is two columns
+// of 10 per inch in.  A line may go on to the paper's right edge.
+constexpr double kLeftEdge = kInch / 5;
+constexpr double kNoMargin = 1e12;
+constexpr int64_t kSixLpi = kInch / 6;
+constexpr double kTenCpi = kInch / 10.0;
+// A font's em for a pitch, as for the printers' own faces (10 per inch is
+// 12 points); the baseline this far down the em from the line's top.
+constexpr double kEmPerAdvance = 1 / 0.6, kBaselineInEm = 0.78;
+
+bool Blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+
+// The page as the print head sees it, shared by both command sets.
+class Layout {
+ public:
+  explicit Layout(PageSink& sink) : sink_(sink) {}
+
+  int64_t PageHeight = kLetterHeight;
+  int64_t PageEnd = kLetterHeight;  // a line feed that reaches it ends the page
+  int64_t Top = 0;                  // where a page's first line goes
+  int64_t Spacing = kSixLpi;
+  double Advance = kTenCpi;       // the character cell's width
+  double GlyphAdvance = kTenCpi;  // the pitch the glyphs' height follows
+  double LeftMargin = kLeftEdge, RightMargin = kNoMargin;  // the paper's edge
+  bool Bold = false, Italic = false, Underline = false;
+  // Text past the right margin is cut off, as on a laser printer, so that
+  // every page of the stream stays one page; true: it goes on below.
+  bool Wrap = false;
+  double X = kLeftEdge;
+  int64_t Y = 0;
+
+  int Pages() const { return pages_; }
+  int Prints() const { return prints_; }
+
+  void Defaults() {
+    Flush();
+    PageHeight = PageEnd = kLetterHeight;
+    Top = 0;
+    Spacing = kSixLpi;
+    Advance = GlyphAdvance = kTenCpi;
+    LeftMargin = kLeftEdge;
+    RightMargin = kNoMargin;
+    Bold = Italic = Underline = false;
+    Wrap = false;
+    X = LeftMargin;
+    if (!pageBegun_) Y = Top;
+  }
+
+  double PageWidth() const {
+    return (IsA4() ? kA4WidthPt : kLetterWidthPt) * kTicksPerPoint;
+  }
+  // Margins never leave the paper.
+  void SetLeftMargin(double x) {
+    LeftMargin = std::clamp(x, kLeftEdge, std::max(kLeftEdge, Right() - Advance));
+    if (X < LeftMargin) X = LeftMargin;
+  }
+  void SetRightMargin(double x) {
+    RightMargin = std::clamp(x, LeftMargin + Advance, std::max(LeftMargin + Advance, PageWidth()));
+  }
+  double Right() const { return std::min(RightMargin, PageWidth());
+  }
+
+  // A new page length; the current line becomes the top of the page.
+  void SetPageLength(int64_t height) {
+    Flush();
+    PageHeight = PageEnd = std::clamp(height, kMinPage, kMaxPage);
+    Top = 0;
+    if (!pageBegun_) Y = Top;
+  }
+  void SetSpacing(int64_t spacing) { Spacing = std::clamp<int64_t>(spacing, 0, kMaxPage); }
+
+  void Print(uint8_t ch) {
+    if (X + Advance > Right() + 0.5) {
+      if (Wrap && X > LeftMargin + 0.5) {
+        CarriageReturn();
+        LineFeed();
+      }
+      if (X + Advance > Right() + 0.5) {  // cut off; also a cell wider than the line
+        X += Advance;
+        return;
+      }
+    }
+    bool continues = !run_.Text.empty() && runY_ == Y && run_.Bold == Bold &&
+                     run_.Italic == Italic && run_.Underline == Underline &&
+                     run_.Advance == Advance && runGlyph_ == GlyphAdvance &&
+                     std::fabs(runX_ + double(run_.Text.size()) * Advance - X) < 0.01;
+    if (!continues) {
+      Flush();
+      if (Blank(ch) && !Underline) {
+        X += Advance;
+        return;
+      }
+      run_.Bold = Bold;
+      run_.Italic = Italic;
+      run_.Underline = Underline;
+      run_.Advance = Advance;
+      runGlyph_ = GlyphAdvance;
+      runX_ = X;
+      runY_ = Y;
+    }
+    run_.Text.push_back(char(ch));
+    X += Advance;
+  }
+
+  void CarriageReturn() { X = LeftMargin; }
+  void Backspace() { X = std::max(LeftMargin, X - Advance); }
+  // To the next of the tab stops (columns from the left margin) past here.
+  void Tab(const uint8_t* stops, int count) {
+    double col = (X - LeftMargin) / std::max(Advance, 1.0);
+    for (int i = 0; i < count; ++i) {
+      if (stops[i] > col + 0.01) {
+        X = LeftMargin + stops[i] * Advance;
+        return;
+      }
+    }
+  }
+  void LineFeed() { MoveDown(Spacing); }
+  void MoveDown(int64_t d) {
+    Flush();
+    Y += d;
+    if (Y >= PageEnd) EndPage();
+  }
+  void MoveTo(double x, int64_t y) {
+    Flush();
+    X = std::clamp(x, 0.0, PageWidth());
+    Y = std::clamp<int64_t>(y, 0, PageHeight);
+  }
+  // The page goes out when something is on it; the next begins at the top.
+  void EndPage() {
+    Flush();
+    if (pageBegun_) {
+      sink_.EndPage();
+      ++pages_;
+      pageBegun_ = false;
+    }
+    X = LeftMargin;
+    Y = Top;
+  }
+  bool PrintHasInk() {
+    Flush();
+    return printInk_;
+  }
+  void EndPrint() {
+    EndPage();
+    if (printInk_) ++prints_;
+    printInk_ = false;
+  }
+
+ private:
+  bool IsA4() const { return std::llabs(PageHeight - kA4Height) <= kInch / 10; }
+
+  void Flush() {
+    if (run_.Text.empty()) return;
+    if (!run_.Underline) {
+      size_t end = run_.Text.find_last_not_of(std::string(" \0\xFF", 3));
+      run_.Text.erase(end == std::string::npos ? 0 : end + 1);
+    }
+    if (!run_.Text.empty()) {
+      if (!pageBegun_) {
+        double h = double(PageHeight) / kTicksPerPoint;
+        if (PageHeight == kLetterHeight) h = 792;
+        if (IsA4()) h = kA4HeightPt;
+        sink_.BeginPage(PageWidth() / kTicksPerPoint, h);
+        pageBegun_ = true;
+        printInk_ = true;
+      }
+      double em = runGlyph_ * kEmPerAdvance;
+      run_.X = runX_ / kTicksPerPoint;
+      run_.Baseline = (double(runY_) + em * kBaselineInEm) / kTicksPerPoint;
+      run_.EmHeight = em / kTicksPerPoint;
+      double advance = run_.Advance;
+      run_.Advance = advance / kTicksPerPoint;
+      sink_.Draw(run_);
+      run_.Advance = advance;
+    }
+    run_.Text.clear();
+  }
+
+  PageSink& sink_;
+  TextRun run_;  // in ticks until it is drawn
+  double runX_ = 0, runGlyph_ = 0;
+  int64_t runY_ = 0;
+  bool pageBegun_ = false, printInk_ = false;
+  int pages_ = 0, prints_ = 0;
+};
+
+bool Lower(int c) { return c >= 96 && c <= 126; }
+bool Digit(int c) { return c >= '0' && c <= '9'; }
+
+// +1: only PCL has this sequence; -1: only ESC/P; 0: both or neither.
+int Decides(const uint8_t* p, size_t n, size_t i) {
+  if (i + 1 >= n) return 0;
+  int c = p[i + 1], next = i + 2 < n ? p[i + 2] : -1;
+  switch (c) {
+    case '&':
+      return next == 0 ? -1 : Lower(next) ? 1 : 0;
+    case '(':
+    case ')':
+      if (next == 's' || Digit(next) || next == '+' || next == '-') return 1;
+      return c == '(' && next >= 0 ? -1 : 0;
+    case '*':
+      if (Lower(next)) return 1;
+      return next >= 0 && next <= 73 ? -1 : 0;
+    case '%':
+      return next == '-' ? 1 : 0;
+    case 'E': case '9': case '=': case 'Y': case 'Z': case 'z':
+      return 0;  // PCL's own two-byte commands, and ESC/P ones too
+    default:
+      return -1;
+  }
+}
+
+// ---------------------------------------------------------------- ESC/P
+
+class Epson {
+ public:
+  Epson(Layout& l, const uint8_t* p, size_t n, bool detect)
+      : L(l), p_(p), n_(n), detect_(detect) {
+    Reset();
+  }
+
+  // Reads from i to the end, or to where an HP print begins (detect).
+  size_t Run(size_t i) {
+    while (i < n_) {
+      uint8_t c = p_[i];
+      if (c == 27) {
+        if (detect_ && Decides(p_, n_, i) > 0) return i;
+        i = Escape(i);
+        continue;
+      }
+      ++i;
+      switch (c) {
+        case 13: L.CarriageReturn(); break;
+        case 10: case 11:  // ESC/P's line feed returns the carriage too
+          L.CarriageReturn();
+          L.LineFeed();
+          EndLine();
+          break;
+        case 12:
+          L.EndPage();
+          EndLine();
+          break;
+        case 8: L.Backspace(); break;
+        case 9: L.Tab(tabs_, tabCount_); break;
+        case 14: lineWide_ = true; Apply(); break;
+        case 20: lineWide_ = false; Apply(); break;
+        case 15: condensed_ = true; Apply(); break;
+        case 18: condensed_ = false; Apply(); break;
+        default:
+          if (c >= 32 && c != 127) L.Print(c);
+          break;
+      }
+    }
+    return n_;
+  }
+
+ private:
+  void Reset() {
+    L.Defaults();
+    pitch_ = 10;
+    condensed_ = wide_ = lineWide_ = emphasized_ = doubleStrike_ = italic_ = underline_ = false;
+    tabCount_ = 32;
+    for (int i = 0; i < 32; ++i) tabs_[i] = uint8_t(8 * (i + 1) > 255 ? 255 : 8 * (i + 1));
+    Apply();
+  }
+  void EndLine() {
+    if (lineWide_) {
+      lineWide_ = false;
+      Apply();
+    }
+  }
+  double BaseAdvance() const { return pitch_ == 12 ? kInch / 12.0 : pitch_ == 15 ? kInch / 15.0 : kTenCpi; }
+  void Apply() {
+    double base = BaseAdvance();
+    double cell = base;
+    if (condensed_ && pitch_ != 15) cell = pitch_ == 12 ? kInch / 20.0 : kInch / (120.0 / 7);
+    if (wide_ || lineWide_) cell *= 2;
+    L.Advance = cell;
+    L.GlyphAdvance = base;
+    L.Bold = emphasized_ || doubleStrike_;
+    L.Italic = italic_;
+    L.Underline = underline_;
+  }
+  // Setup at the head of a print belongs to it; after something is on the
+  // paper, a reset or a page length begins the next print.
+  void Separate() {
+    if (L.PrintHasInk()) L.EndPrint();
+  }
+  static bool On(int v) { return v == 1 || v == '1'; }
+  static bool Off(int v) { return v == 0 || v == '0'; }
+
+  // The command at i (ESC); returns where the next one begins.
+  size_t Escape(size_t i) {
+    if (i + 1 >= n_) return n_;
+    const uint8_t c = p_[i + 1];
+    const size_t a = i + 2;  // its first parameter
+    auto has = [&](size_t k) { return a + k <= n_; };
+    auto arg = [&](size_t k) { return int(p_[a + k]); };
+    auto skip = [&](size_t from, size_t k) { return from + std::min(k, n_ - std::min(from, n_)); };
+    auto one = [&](auto set) {
+      if (!has(1)) return n_;
+      set(arg(0));
+      return a + 1;
+    };
+    switch (c) {
+      case '@':
+        Separate();
+        Reset();
+        return a;
+      case 'E': emphasized_ = true; Apply(); return a;
+      case 'F': emphasized_ = false; Apply(); return a;
+      case 'G': doubleStrike_ = true; Apply(); return a;
+      case 'H': doubleStrike_ = false; Apply(); return a;
+      case '4': italic_ = true; Apply(); return a;
+      case '5': italic_ = false; Apply(); return a;
+      case '-':
+        return one([&](int v) {
+          if (On(v) || v == 2 || v == '2') underline_ = true;
+          if (Off(v)) underline_ = false;
+          Apply();
+        });
+      case 'W':
+        return one([&](int v) {
+          if (On(v)) wide_ = true;
+          if (Off(v)) wide_ = false;
+          Apply();
+        });
+      case '!':
+        return one([&](int v) {
+          pitch_ = v & 1 ? 12 : 10;
+          condensed_ = v & 4;
+          emphasized_ = v & 8;
+          doubleStrike_ = v & 16;
+          wide_ = v & 32;
+          italic_ = v & 64;
+          underline_ = v & 128;
+          Apply();
+        });
+      case 'C':
+        if (!has(1)) return n_;
+        if (arg(0) == 0) {  // in inches
+          if (!has(2)) return n_;
+          if (arg(1) > 0) {
+            Separate();
+            L.SetPageLength(arg(1) * kInch);
+          }
+          return a + 2;
+        }
+        Separate();
+        L.SetPageLength(arg(0) * L.Spacing);
+        return a + 1;
+      case '0': L.SetSpacing(kInch / 8); return a;
+      case '1': L.SetSpacing(kInch * 7 / 72); return a;
+      case '2': L.SetSpacing(kSixLpi); return a;
+      case '3': return one([&](int v) { L.SetSpacing(v * kInch / 180); });
+      case 'A': return one([&](int v) { L.SetSpacing(v * kInch / 60); });
+      case '+': return one([&](int v) { L.SetSpacing(v * kInch / 360); });
+      case 'J': return one([&](int v) { L.MoveDown(v * kInch / 180); });
+      case 'j': return one([&](int v) { L.MoveTo(L.X, L.Y - v * kInch / 180); });
+      case 'l': return one([&](int v) { L.SetLeftMargin(kLeftEdge + v * BaseAdvance()); });
+      case 'Q': return one([&](int v) { L.SetRightMargin(kLeftEdge + v * BaseAdvance()); });
+      case 'P': pitch_ = 10; Apply(); return a;
+      case 'M': pitch_ = 12; Apply(); return a;
+      case 'g': pitch_ = 15; Apply(); return a;
+      case 15: condensed_ = true; Apply(); return a;
+      case 14: lineWide_ = true; Apply(); return a;
+      case '$':  // absolute position in 1/60 inch
+        if (!has(2)) return n_;
+        L.MoveTo(L.LeftMargin + (arg(0) + 256 * arg(1)) * (kInch / 60.0), L.Y);
+        return a + 2;
+      case '\\': {  // relative position in 1/120 inch
+        if (!has(2)) return n_;
+        int v = int16_t(uint16_t(arg(0) + 256 * arg(1)));
+        L.MoveTo(std::max(L.LeftMargin, L.X + v * (kInch / 120.0)), L.Y);
+        return a + 2;
+      }
+      case 'D': {  // tab stops, up to 32, ending at NUL
+        size_t j = a;
+        tabCount_ = 0;
+        while (j < n_ && p_[j] != 0 && tabCount_ < 32) tabs_[tabCount_++] = p_[j++];
+        return j < n_ && p_[j] == 0 ? j + 1 : j;
+      }
+      case 'B': case 'b': {  // vertical tabs: not kept
+        size_t j = c == 'b' ? a + 1 : a;
+        for (int k = 0; j < n_ && p_[j] != 0 && k < 16; ++k) ++j;
+        return j < n_ && p_[j] == 0 ? j + 1 : std::min(j, n_);
+      }
+      case '*': {  // bit image: mode, dot count, 1, 3 or 6 bytes a dot
+        if (!has(3)) return n_;
+        int m = arg(0);
+        size_t dots = size_t(arg(1)) + 256 * size_t(arg(2));
+        size_t per = m >= 71 ? 6 : m >= 32 ? 3 : 1;
+        return skip(a + 3, dots * per);
+      }
+      case 'K': case 'L': case 'Y': case 'Z':
+        if (!has(2)) return n_;
+        return skip(a + 2, size_t(arg(0)) + 256 * size_t(arg(1)));
+      case '^':
+        if (!has(3)) return n_;
+        return skip(a + 3, 2 * (size_t(arg(1)) + 256 * size_t(arg(2))));
+      case '(':  // extended commands carry their own length
+        if (!has(3)) return n_;
+        return skip(a + 3, size_t(arg(1)) + 256 * size_t(arg(2)));
+      case '&': {  // user-defined characters: NUL, first, last, then each one
+        if (!has(3)) return n_;
+        size_t j = a + 3;
+        for (int ch = arg(1); ch <= arg(2) && j < n_; ++ch) {
+          if (j + 3 > n_) return n_;
+          j = skip(j + 3, 3 * size_t(p_[j + 1]));
+        }
+        return j;
+      }
+      case '.': {  // raster graphics, plain or run-length coded
+        if (!has(6)) return n_;
+        size_t bytes = ((size_t(arg(4)) + 256 * size_t(arg(5))) * size_t(arg(3)) + 7) / 8;
+        size_t j = a + 6;
+        if (arg(0) == 0) return skip(j, bytes);
+        if (arg(0) != 1) return j;
+        for (size_t got = 0; got < bytes && j < n_;) {
+          int count = p_[j++];
+          if (count < 128) {
+            j = skip(j, size_t(count) + 1);
+            got += size_t(count) + 1;
+          } else {
+            j = skip(j, 1);
+            got += size_t(257 - count);
+          }
+        }
+        return j;
+      }
+      case ':': case 'X':
+        return skip(a, 3);
+      case '?': case 'c': case 'e': case 'f':
+        return skip(a, 2);
+      case 'U': case 'x': case 'k': case 't': case 'R': case 'a': case 'p': case ' ':
+      case 'S': case 'w': case 'q': case 'r': case 'i': case 's': case 25: case 'm':
+      case 'I': case '%': case 'N': case '/': case 'h': case 'V':
+        return skip(a, 1);
+      default:  // no parameters
+        return a;
+    }
+  }
+
+  Layout& L;
+  const uint8_t* p_;
+  size_t n_;
+  bool detect_;
+  int pitch_ = 10;
+  bool condensed_ = false, wide_ = false, lineWide_ = false;
+  bool emphasized_ = false, doubleStrike_ = false, italic_ = false, underline_ = false;
+  uint8_t tabs_[32] = {};
+  int tabCount_ = 0;
+};
+
+// ------------------------------------------------------------------ PCL
+
+class Hp {
+ public:
+  Hp(Layout& l, const uint8_t* p, size_t n, bool detect) : L(l), p_(p), n_(n), detect_(detect) {
+    Reset();
+  }
+
+  // Reads from i to the end, or to where an Epson print begins (detect).
+  size_t Run(size_t i) {
+    while (i < n_) {
+      uint8_t c = p_[i];
+      if (c == 27) {
+        if (detect_ && i + 1 < n_ && (p_[i + 1] == '@' || p_[i + 1] == 'C')) return i;
+        i = Escape(i);
+        continue;
+      }
+      ++i;
+      switch (c) {
+        case 13:
+          L.CarriageReturn();
+          if (termination_ & 1) L.LineFeed();
+          break;
+        case 10:
+          if (termination_ & 2) L.CarriageReturn();
+          L.LineFeed();
+          break;
+        case 12: {
+          double x = L.X;
+          L.EndPage();
+          if (!(termination_ & 2)) L.MoveTo(x, L.Y);
+          break;
+        }
+        case 8: L.Backspace(); break;
+        case 9: L.Tab(kTabs, 32); break;
+        default:
+          if (c >= 32 && c != 127) L.Print(c);
+          break;
+      }
+    }
+    return n_;
+  }
+
+ private:
+  static constexpr uint8_t kTabs[32] = {8,   16,  24,  32,  40,  48,  56,  64,  72,  80,  88,
+                                        96,  104, 112, 120, 128, 136, 144, 152, 160, 168, 176,
+                                        184, 192, 200, 208, 216, 224, 232, 240, 248, 255};
+
+  void Reset() {
+    L.Defaults();
+    termination_ = 0;
+  }
+
+  // The command at i (ESC); returns where the next one begins.
+  size_t Escape(size_t i) {
+    if (i + 1 >= n_) return n_;
+    const uint8_t c = p_[i + 1];
+    if (c >= 48 && c <= 126) {  // two bytes
+      if (c == 'E') {
+        if (L.PrintHasInk()) L.EndPrint();
+        Reset();
+      } else if (c == '9') {
+        L.SetLeftMargin(0);
+        L.RightMargin = kNoMargin;
+      } else if (c == '=') {
+        L.MoveDown(L.Spacing / 2);
+      }
+      return i + 2;
+    }
+    if (c < 33 || c > 47) return i + 1;  // a lone ESC; what follows is ordinary
+    // ESC, a group character, a group letter maybe, then values each ended
+    // by a letter: lower case goes on with the next, upper case ends it.
+    size_t j = i + 2;
+    uint8_t group = 0;
+    if (j < n_ && Lower(p_[j])) group = p_[j++];
+    for (;;) {
+      bool sign = false, negative = false, any = false;
+      double v = 0;
+      if (j < n_ && (p_[j] == '+' || p_[j] == '-')) {
+        sign = true;
+        negative = p_[j++] == '-';
+      }
+      for (; j < n_ && Digit(p_[j]); ++j, any = true)
+        if (v < 1e9) v = v * 10 + (p_[j] - '0');
+      if (j < n_ && p_[j] == '.') {
+        double f = 0.1;
+        for (++j; j < n_ && Digit(p_[j]); ++j, f /= 10, any = true) v += (p_[j] - '0') * f;
+      }
+      if (j >= n_) return n_;
+      uint8_t t = p_[j];
+      bool more = Lower(t);
+      if (!more && (t < 64 || t > 94)) return j;  // not a command after all
+      j = Execute(c, group, more ? uint8_t(t - 32) : t, negative ? -v : v, sign, any, j + 1);
+      if (!more || j >= n_) return j;
+    }
+  }
+
+  // One parameter; `at` is the byte after its letter, where data would be.
+  size_t Execute(uint8_t c, uint8_t group, uint8_t t, double v, bool sign, bool any, size_t at) {
+    size_t data = size_t(std::clamp(v, 0.0, double(n_ - at)));
+    if (t == 'W') return at + data;  // fonts, rasters, patterns: binary data
+    if (c == '&' && group == 'p' && t == 'X') {  // text printed as it is
+      for (size_t k = 0; k < data; ++k) L.Print(p_[at + k]);
+      return at + data;
+    }
+    if (c == '%' && t == 'B') {  // a graphics language follows: to the next escape
+      while (at < n_ && p_[at] != 27) ++at;
+      return at;
+    }
+    const double cols = L.Advance, lines = double(L.Spacing);
+    auto from = [&](double origin, double here, double d) { return (sign ? here : origin) + d; };
+    if (c == '&' && group == 'l') {
+      switch (t) {
+        case 'P':
+          if (v >= 1) {
+            if (L.PrintHasInk()) L.EndPrint();
+            L.SetPageLength(int64_t(std::min(v, 1e5) * lines));
+          }
+          break;
+        case 'D':
+          if (v > 0) L.SetSpacing(int64_t(std::lround(kInch / v)));
+          break;
+        case 'C':
+          if (v >= 0) L.SetSpacing(int64_t(std::lround(std::min(v, 1e7) * 30)));
+          break;
+        case 'E':
+          if (v >= 0) {
+            L.Top = std::clamp<int64_t>(int64_t(std::min(v, 1e5) * lines), 0,
+                                        std::max<int64_t>(0, L.PageHeight - L.Spacing));
+            L.PageEnd = L.PageHeight;
+            if (!L.PrintHasInk() || L.Y < L.Top) L.MoveTo(L.X, L.Top);
+          }
+          break;
+        case 'F':
+          if (v >= 1) {
+            int64_t end = L.Top + int64_t(std::min(v, 1e5) * lines);
+            if (end > L.Top) L.PageEnd = std::min(end, L.PageHeight);
+          }
+          break;
+        case 'H':
+          if (any && v == 0) L.EndPage();
+          break;
+      }
+    } else if (c == '&' && group == 'k') {
+      if (t == 'H' && v >= 0) L.Advance = L.GlyphAdvance = std::min(v, 120.0) * 12;
+      if (t == 'S') {
+        double pitch = v == 2 ? 16.67 : v == 4 ? 12 : 10;
+        L.Advance = L.GlyphAdvance = kInch / pitch;
+      }
+      if (t == 'G' && v >= 0 && v <= 3) termination_ = int(v);
+    } else if (c == '&' && group == 'd') {
+      if (t == 'D') L.Underline = true;
+      if (t == '@') L.Underline = false;
+    } else if (c == '&' && group == 'a') {
+      switch (t) {
+        case 'L': L.SetLeftMargin(kLeftEdge + std::clamp(v, 0.0, 1e4) * cols); break;
+        case 'M': L.SetRightMargin(kLeftEdge + (std::clamp(v, 0.0, 1e4) + 1) * cols); break;
+        case 'C': L.MoveTo(from(kLeftEdge, L.X, std::clamp(v, -1e4, 1e4) * cols), L.Y); break;
+        case 'R':
+          L.MoveTo(L.X, int64_t(from(double(L.Top), double(L.Y), std::clamp(v, -1e5, 1e5) * lines)));
+          break;
+        case 'H': L.MoveTo(from(kLeftEdge, L.X, std::clamp(v, -1e6, 1e6) * 2), L.Y); break;
+        case 'V':
+          L.MoveTo(L.X, int64_t(from(double(L.Top), double(L.Y), std::clamp(v, -1e7, 1e7) * 2)));
+          break;
+      }
+    } else if (c == '&' && group == 's' && t == 'C') {
+      L.Wrap = v == 0;
+    } else if (c == '*' && group == 'p') {
+      if (t == 'X') L.MoveTo(from(kLeftEdge, L.X, std::clamp(v, -1e6, 1e6) * 4.8), L.Y);
+      if (t == 'Y')
+        L.MoveTo(L.X, int64_t(from(double(L.Top), double(L.Y), std::clamp(v, -1e7, 1e7) * 4.8)));
+    } else if (c == '(' && group == 's') {
+      if (t == 'B') L.Bold = v > 0;
+      if (t == 'S') L.Italic = (int(std::clamp(v, -1e6, 1e6)) & 3) == 1;
+      if (t == 'H' && v > 0) L.Advance = L.GlyphAdvance = kInch / std::clamp(v, 1.0, 1000.0);
+    }
+    return at;
+  }
+
+  Layout& L;
+  const uint8_t* p_;
+  size_t n_;
+  bool detect_;
+  int termination_ = 0;
+};
+
+}  // namespace
+
+CommandSet DetectCommandSet(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i] != 27) continue;
+    int d = Decides(bytes, count, i);
+    if (d != 0) return d > 0 ? CommandSet::Hp : CommandSet::Epson;
+  }
+  return CommandSet::Epson;
+}
+
+InterpretResult Interpret(const uint8_t* bytes, size_t count, CommandSet set, PageSink& sink) {
+  Layout layout(sink);
+  InterpretResult result;
+  const bool detect = set == CommandSet::Detect;
+  CommandSet current = detect ? DetectCommandSet(bytes, count) : set;
+  result.FirstSet = current;
+  for (size_t i = 0; i < count;) {
+    size_t stop = current == CommandSet::Epson ? Epson(layout, bytes, count, detect).Run(i)
+                                               : Hp(layout, bytes, count, detect).Run(i);
+    if (stop >= count) break;
+    // A print in the other command set begins here.
+    layout.EndPrint();
+    current = current == CommandSet::Epson ? CommandSet::Hp : CommandSet::Epson;
+    i = stop;
+  }
+  layout.EndPrint();
+  result.Pages = layout.Pages();
+  result.Prints = layout.Prints();
+  return result;
+}
+
+}  // namespace platform::vprinter

@@ -1,0 +1,248 @@
+#include "platform/vprinter/pdf.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace platform::vprinter {
+namespace {
+
+// A monospace face whose box-drawing and block characters join up from
+// line to line; the first family that has them, else any monospace one.
+const char* const kFamilies[] = {"DejaVu Sans Mono", "monospace"};
+const FcChar32 kMustHave[] = {0x2500, 0x2502, 0x2554, 0x256C, 0x2591, 0x2588};
+
+struct Face {
+  FcPattern* Match = nullptr;
+  cairo_font_face_t* Cairo = nullptr;
+  double AdvancePerEm = 0.6;
+};
+
+FcPattern* FindFace(bool bold, bool italic) {
+  FcPattern* fallback = nullptr;
+  for (const char* family : kFamilies) {
+    FcPattern* want = FcPatternCreate();
+    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(want, FC_SPACING, FC_MONO);
+    FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(want, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, want, &result);
+    FcPatternDestroy(want);
+    if (!match) continue;
+    int spacing = 0;
+    FcCharSet* chars = nullptr;
+    bool mono = FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
+                spacing == FC_MONO;
+    bool complete = FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch;
+    for (FcChar32 c : kMustHave) complete = complete && FcCharSetHasChar(chars, c);
+    if (mono && complete) {
+      if (fallback) FcPatternDestroy(fallback);
+      return match;
+    }
+    if (mono && !fallback)
+      fallback = match;
+    else
+      FcPatternDestroy(match);
+  }
+  return fallback;
+}
+
+Face faces[4];
+bool looked = false;
+
+// At the end, everything cairo and fontconfig keep is given back, so that a
+// leak checker sees nothing of theirs (fontconfig links its patterns by
+// offsets, which such a checker cannot follow).  A print written out at the
+// end comes before this: the hook is taken before the first byte is printed.
+void ReleaseFonts() {
+  for (Face& f : faces) {
+    if (f.Cairo) cairo_font_face_destroy(f.Cairo);
+    if (f.Match) FcPatternDestroy(f.Match);
+    f = Face();
+  }
+  looked = false;
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+Face& Faces(bool bold, bool italic) {
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    std::atexit(ReleaseFonts);
+  }
+  if (!looked) {
+    looked = true;
+    for (int i = 0; i < 4; ++i) {
+      Face& f = faces[i];
+      f.Match = FindFace(i & 1, i & 2);
+      if (!f.Match) continue;
+      f.Cairo = cairo_ft_font_face_create_for_pattern(f.Match);
+      // The face's own advance, so a cell is exactly the printer's pitch.
+      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+      cairo_t* cr = cairo_create(s);
+      cairo_set_font_face(cr, f.Cairo);
+      cairo_set_font_size(cr, 100);
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, "M", &e);
+      if (e.x_advance > 1) f.AdvancePerEm = e.x_advance / 100;
+      cairo_destroy(cr);
+      cairo_surface_destroy(s);
+    }
+  }
+  return faces[(bold ? 1 : 0) + (italic ? 2 : 0)];
+}
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+class CairoPages : public PageSink {
+ public:
+  explicit CairoPages(std::string& out) {
+    surface_ = cairo_pdf_surface_create_for_stream(Append, &out, 612, 792);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "prn2pdf");
+    cr_ = cairo_create(surface_);
+  }
+  ~CairoPages() override {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  // Ends the document; false when cairo failed on the way.
+  bool Finish() {
+    cairo_surface_finish(surface_);
+    return cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+  }
+
+  void BeginPage(double width, double height) override {
+    cairo_pdf_surface_set_size(surface_, width, height);
+  }
+  void EndPage() override { cairo_show_page(cr_); }
+  void Draw(const TextRun& run) override {
+    Face& face = Faces(run.Bold, run.Italic);
+    if (!face.Cairo) return;
+    cairo_set_font_face(cr_, face.Cairo);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, run.Advance / face.AdvancePerEm, run.EmHeight);
+    cairo_set_font_matrix(cr_, &m);
+    utf8_.clear();
+    for (char c : run.Text) {
+      uint8_t b = uint8_t(c);
+      AppendUtf8(utf8_, b == 0 || b == 255 ? U' ' : kCp437ToUnicode[b]);
+    }
+    cairo_move_to(cr_, run.X, run.Baseline);
+    cairo_show_text(cr_, utf8_.c_str());
+    if (run.Underline) {
+      cairo_rectangle(cr_, run.X, run.Baseline + run.EmHeight * 0.1,
+                      run.Advance * double(run.Text.size()), run.EmHeight * 0.05);
+      cairo_fill(cr_);
+    }
+  }
+
+ private:
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+  std::string utf8_;
+};
+
+std::string Folder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string FontFile(bool bold, bool italic) {
+  Face& f = Faces(bold, italic);
+  FcChar8* file = nullptr;
+  if (!f.Match || FcPatternGetString(f.Match, FC_FILE, 0, &file) != FcResultMatch) return {};
+  return reinterpret_cast<const char*>(file);
+}
+
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf) {
+  RenderResult r;
+  pdf.clear();
+  if (FontFile(false, false).empty()) {
+    r.Error = "no monospace font found";
+    return r;
+  }
+  std::string out;
+  {
+    CairoPages pages(out);
+    r.Layout = Interpret(bytes, count, set, pages);
+    if (!pages.Finish()) {
+      r.Error = "the PDF could not be made";
+      return r;
+    }
+  }
+  if (r.Layout.Pages == 0) {
+    r.Error = "nothing to print";
+    return r;
+  }
+  pdf.swap(out);
+  r.Ok = true;
+  return r;
+}
+
+std::string WritePdfFile(const std::string& path, const std::string& pdf, bool keepOld) {
+  std::string temp = Folder(path) + "/.prn2pdf-XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return {};
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  size_t done = 0;
+  while (done < pdf.size()) {
+    ssize_t n = write(fd, pdf.data() + done, pdf.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  // On the disk before it has its name, so a crash leaves no half PDF.
+  bool ok = done == pdf.size() && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok && !keepOld) {
+    if (rename(temp.c_str(), path.c_str()) == 0) return path;
+  } else if (ok) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+    for (int k = 1; k < 100000; ++k) {
+      std::string name =
+          k == 1 ? path : path.substr(0, dot) + "-" + std::to_string(k) + path.substr(dot);
+      // A hard link never replaces: the first free name wins.
+      if (link(temp.c_str(), name.c_str()) == 0) {
+        unlink(temp.c_str());
+        return name;
+      }
+      if (errno != EEXIST) {
+        // A folder without hard links: look, then take the name.
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0) continue;
+        if (rename(temp.c_str(), name.c_str()) == 0) return name;
+        break;
+      }
+    }
+  }
+  unlink(temp.c_str());
+  return {};
+}
+
+}  // namespace platform::vprinter

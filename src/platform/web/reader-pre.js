@@ -1,0 +1,166 @@
+// The page's side of the reader: settings from the address, the issue, the
+// canvas, key events and downloads.  Runs inside the module, before it starts.
+(function() {
+  // When the module's script ran, and when the WebAssembly was ready to start.
+  Module.readerScriptAt = performance.now();
+  var query = new URLSearchParams(location.search);
+  // The same names and values as the environment settings of the terminal.
+  var names = {
+    rows: 'READER_ROWS', adapter: 'READER_ADAPTER', ems: 'READER_EMS', printer: 'READER_PRINTER',
+    drive_c: 'READER_DRIVE_C', mouse: 'READER_MOUSE'
+  };
+  if (query.get('scheme') !== null) Module['arguments'] = [query.get('scheme')];
+
+  var canvas = document.getElementById('screen');
+  var context = canvas.getContext('2d', {alpha: false});
+
+  Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
+    Module.readerStartAt = performance.now();
+    query.forEach(function(value, key) { if (names[key]) ENV[names[key]] = value; });
+    FS.chdir('/home/web_user');
+    var text = typeof READER_ISSUE_IMAGE == 'string' ? READER_ISSUE_IMAGE : '';
+    var raw = atob(text), bytes = new Uint8Array(raw.length);
+    for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    FS.writeFile('/issue.img', bytes);
+    ENV['READER_ISSUE'] = '/issue.img';
+  }]);
+
+  // The canvas is scaled by a whole number of device pixels, as large as
+  // the window allows; the 320 x 200 graphics mode fills the same area.
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    var unit = canvas.width == 320 ? 2 : 1;
+    var k = Math.max(1, Math.floor(Math.min(innerWidth * ratio / (canvas.width * unit),
+                                            innerHeight * ratio / (canvas.height * unit))));
+    canvas.style.width = (canvas.width * unit * k / ratio) + 'px';
+    canvas.style.height = (canvas.height * unit * k / ratio) + 'px';
+  }
+  addEventListener('resize', fit);
+  fit();
+
+  Module.readerBlits = 0;
+  Module.readerBlit = function(pixels, width, height, top, bottom) {
+    if (canvas.width != width || canvas.height != height) {
+      canvas.width = width;
+      canvas.height = height;
+      fit();
+      top = 0;
+      bottom = height;
+    }
+    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+    context.putImageData(image, 0, 0, 0, top, width, bottom - top);
+    Module.readerBlits++;
+    Module.readerLastBlit = performance.now();
+    if (!Module.readerFirstScreen) Module.readerFirstScreen = Module.readerLastBlit;
+  };
+
+  // Key events wait in a queue until the program asks for them.
+  Module.readerKeys = [];
+  Module.readerWaiting = 0;
+  var waker = null, timer = 0;
+  function wake(value) {
+    if (!waker) return;
+    var w = waker;
+    waker = null;
+    clearTimeout(timer);
+    w(value);
+  }
+  Module.readerWake = function(resolve, ms) {
+    if (Module.readerKeys.length) return resolve(1);
+    waker = resolve;
+    if (ms >= 0) timer = setTimeout(function() { wake(0); }, ms);
+  };
+  function push(key, code, mods) {
+    Module.readerKeys.push({key: key, code: code, mods: mods});
+    Module.readerLastKey = performance.now();
+    wake(1);
+  }
+  // Tests: keys typed ahead, all in the queue before the program looks.
+  Module.readerTypeAhead = function(keys) {
+    keys.forEach(function(k) { Module.readerKeys.push(k); });
+    wake(1);
+  };
+  var modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock',
+                   'Dead', 'Unidentified', 'Process'];
+  addEventListener('keydown', function(e) {
+    if (e.isComposing || modifiers.indexOf(e.key) >= 0) return;
+    e.preventDefault();
+    push(e.key, e.code, (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0));
+  }, true);
+  // Alt or F10 released alone would open the browser's menu.
+  addEventListener('keyup', function(e) {
+    if (e.key == 'Alt' || e.key == 'F10') e.preventDefault();
+  }, true);
+  // The mouse as in a terminal: a wheel step scrolls, a click picks a cell
+  // (unless mouse=0 leaves the mouse to the browser).
+  if (query.get('mouse') !== '0') {
+    var wheel = 0;
+    canvas.addEventListener('wheel', function(e) {
+      e.preventDefault();
+      wheel += e.deltaMode == 1 ? e.deltaY * 33 : e.deltaMode == 2 ? e.deltaY * 400 : e.deltaY;
+      for (; Math.abs(wheel) >= 100; wheel -= Math.sign(wheel) * 100)
+        push(wheel > 0 ? 'WheelDown' : 'WheelUp', '', 0);
+    }, {passive: false});
+    canvas.addEventListener('mousedown', function(e) {
+      if (e.button != 0 || canvas.width == 320) return;
+      var r = canvas.getBoundingClientRect();
+      var column = Math.floor((e.clientX - r.left) / r.width * 80) + 1;
+      var row = Math.floor((e.clientY - r.top) / r.height * Module._WebScreenRows()) + 1;
+      push('Click', column + ',' + row, 0);
+    });
+  }
+
+  // Written files and prints leave as downloads.
+  Module.readerOffered = [];
+  Module.readerOffer = function(name, bytes) {
+    Module.readerOffered.push({name: name, bytes: bytes});
+    var url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+  };
+
+  var audio = null;
+  Module.readerBeep = function() {
+    try {
+      audio = audio || new AudioContext();
+      var o = audio.createOscillator(), g = audio.createGain();
+      o.frequency.value = 800;
+      g.gain.value = 0.1;
+      o.connect(g);
+      g.connect(audio.destination);
+      o.start();
+      o.stop(audio.currentTime + 0.15);
+    } catch (e) {}
+  };
+
+  Module.readerEnded = function(why) {
+    Module.readerHasEnded = true;
+    var note = document.getElementById('ended');
+    if (!note) return;
+    if (why) note.textContent = 'reader: ' + why;
+    note.hidden = false;
+  };
+
+  // Tests: the cells drawn otherwise than screen memory says, and the
+  // canvas's pixels that are not the module's.
+  Module.readerCanvasCheck = function() {
+    var w = canvas.width, h = canvas.height;
+    var shown = context.getImageData(0, 0, w, h).data;
+    var ours = new Uint8Array(HEAPU8.buffer, Module._WebPixels(), w * h * 4);
+    var differ = 0;
+    for (var i = 0; i < shown.length; ++i)
+      if (shown[i] != ours[i]) ++differ;
+    return {cells: Module._WebCanvasMismatches(), pixels: differ};
+  };
+
+  // The screen memory as it stands: 160 bytes (character, attribute) a row.
+  Module.readerScreen = function() {
+    var rows = Module._WebScreenRows(), at = Module._WebScreen();
+    return {rows: rows, cells: Array.from(HEAPU8.subarray(at, at + rows * 160))};
+  };
+})();

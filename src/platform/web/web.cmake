@@ -1,0 +1,28 @@
+# The browser build: one module (reader.js, the WebAssembly inside it so that
+# the page also opens from the disk) holding the reader and the programs
+# linked into it.  The issue comes from the page (issue.js).
+set(WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+# Debian's emcc finds its acorn module only through NODE_PATH.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
+add_library(builtin_issue INTERFACE)  # the page gives the issue
+
+target_link_options(platform INTERFACE
+  -sENVIRONMENT=web
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sSINGLE_FILE=1
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1
+  -sEXPORTED_FUNCTIONS=_main,_WebScreen,_WebScreenRows,_WebCanvasMismatches,_WebPixels
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV
+  --pre-js ${WEB_DIR}/reader-pre.js)
+
+function(web_link_programs)
+  set_target_properties(reader PROPERTIES SUFFIX .js
+    LINK_DEPENDS ${WEB_DIR}/reader-pre.js)
+  target_sources(reader PRIVATE ${CMAKE_SOURCE_DIR}/src/linedemo/linked.cpp)
+  target_link_libraries(reader PRIVATE linedemocore)
+  set_target_properties(linedemo PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  # The page that mkissue fills in for an issue goes beside the module.
+  configure_file(${WEB_DIR}/page.html ${CMAKE_BINARY_DIR}/bin/page.html COPYONLY)
+endfunction()

@@ -1,0 +1,24 @@
+// The browser back end's parts, as they call on each other.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::web {
+
+// Files and prints offered as downloads (files.cpp): installs the file
+// service that notes what T writes; Offer runs at each key wait.
+void StartDownloads();
+void OfferDownloads();
+
+// Programs linked into the module (programs.cpp): puts a file for each in
+// the reader's folder, so that they are found as programs are, and installs
+// the starter that runs them.
+void StartLinkedPrograms();
+
+// The page (display.cpp): waits for a key event or the time (-1: no limit);
+// true if an event came.
+bool WaitForEvent(int timeoutMs);
+// Lets the page paint and take events when a long run has not waited.
+void YieldToPage();
+
+}  // namespace platform::web

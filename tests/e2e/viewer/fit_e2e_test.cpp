@@ -1,0 +1,261 @@
+// The reader fitted to the terminal's height, resized while it runs, and
+// answering the mouse, in a real terminal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_issue.h"
+#include "tmux.h"
+
+namespace {
+
+using testsupport::TmuxSession;
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string Number(int n, int width) {
+  std::string s = std::to_string(n);
+  return std::string(size_t(width > int(s.size()) ? width - int(s.size()) : 0), ' ') + s;
+}
+
+std::string Repeat(const std::string& glyph, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += glyph;
+  return s;
+}
+
+// 56 sections "S101".."S156" (section i from line 2i), 200 lines
+// "Line 001".. after the margin of 8.
+class FitE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/fite2eXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    viewertest::TestIssue t;
+    t.Title = "Fit Issue";
+    t.InfoLines = {"Fit info line"};
+    for (int n = 1; n <= 200; ++n) t.Lines.push_back("Line " + viewertest::LineLabel(n).substr(1));
+    for (int i = 1; i <= 56; ++i) t.Sections.push_back({"S" + std::to_string(100 + i), uint16_t(2 * i)});
+    std::vector<uint8_t> bytes(document::kImageSize);
+    t.WriteTo(bytes.data());
+    issue_ = dir_ + "/issue.img";
+    std::ofstream(issue_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void TearDown() override { std::system(("rm -rf " + testsupport::ShellQuote(dir_)).c_str()); }
+
+  std::unique_ptr<TmuxSession> Start(int rows, std::vector<std::string> env = {}) {
+    env.push_back("READER_ISSUE=" + issue_);
+    return std::make_unique<TmuxSession>(
+        "ulimit -c 0; " + testsupport::ShellQuote(testsupport::BinPath("reader")), 80, rows, env);
+  }
+
+  static std::string RowOf(TmuxSession& t, int r) {
+    auto lines = t.Lines();
+    return r <= int(lines.size()) ? lines[size_t(r - 1)] : "";
+  }
+  static bool WaitRow(TmuxSession& t, int r, const std::string& text, int timeoutMs = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+      if (RowOf(t, r).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+  static std::string Flag(TmuxSession& t, const std::string& name) {
+    return t.Tmux("display-message -p -t 0 '#{" + name + "}'").substr(0, 1);
+  }
+  // A mouse report as the terminal sends it in SGR form.
+  static void Mouse(TmuxSession& t, int button, int column, int row, char final = 'M') {
+    t.Type("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + final);
+  }
+  static void Click(TmuxSession& t, int column, int row) {
+    Mouse(t, 0, column, row);
+    Mouse(t, 0, column, row, 'm');
+  }
+
+  // The menu of 56 sections by its formulas: three columns of 19, 19 and 18
+  // at x = 17, 41, 65 less half the width 4; y0 = 14 - 19 div 2 = 5, one
+  // less where the help line would cover the last entries (24 rows).
+  static std::vector<std::string> MenuScreen(int rows) {
+    const std::string help = " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ";
+    int y0 = 5;
+    if (y0 + 19 > rows - 1) y0 = rows - 1 - 19;
+    std::vector<std::string> cells(size_t(rows), std::string(80, ' '));
+    for (int i = 1; i <= 56; ++i) {
+      int column = i <= 19 ? 0 : i <= 38 ? 1 : 2;
+      int x = 15 + 24 * column, y = y0 + i - 19 * column;
+      cells[size_t(y - 1)].replace(size_t(x - 1), 4, "S" + std::to_string(100 + i));
+    }
+    std::vector<std::string> screen;
+    screen.push_back("\u250c" + Repeat("\u2500", 78) + "\u2510");
+    for (int r = 2; r < rows; ++r) screen.push_back("\u2502" + cells[size_t(r - 1)].substr(1, 78) + "\u2502");
+    screen.push_back("\u2514" + Repeat("\u2500", 5) + help + Repeat("\u2500", 6) + "\u2518");
+    return screen;
+  }
+
+  // The reading screen with the window's top line: the title bar, the
+  // window's R - 2 rows, the status row with the last line and its share.
+  static std::vector<std::string> ReadingScreen(int rows, int top, const std::string& section) {
+    std::vector<std::string> screen;
+    std::string title = "Fit Issue" + std::string(55, ' ') + " <I>nfo, <M>enu ";
+    title.replace(size_t(23 - 1 + (42 - 6) / 2), 6, "\xc2\xa7-" + section);
+    screen.push_back(title);
+    for (int r = 2; r < rows; ++r) {
+      int line = top + r - 2;
+      screen.push_back(line <= 200 ? "        Line " + viewertest::LineLabel(line).substr(1) : "");
+    }
+    int last = top + rows - 3 > 200 ? 200 : top + rows - 3;
+    int percent = (last * 100 * 2 + 200) / (2 * 200);  // rounded, halves up
+    screen.push_back(" L:" + Number(last, 5) + Number(percent, 4) + "% \u2191/\u2193, " +
+                     "PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ");
+    return screen;
+  }
+
+  static void ExpectScreen(TmuxSession& t, const std::vector<std::string>& want) {
+    auto lines = t.Lines();
+    ASSERT_GE(lines.size(), want.size());
+    for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(Trimmed(lines[r]), Trimmed(want[r])) << "row " << r + 1;
+  }
+
+  std::string dir_, issue_;
+};
+
+// Every cell of the menu and of the reading screen at the terminal's height.
+TEST_F(FitE2E, LayoutsAtTheTerminalsHeight) {
+  for (int rows : {24, 30, 50}) {
+    SCOPED_TRACE(testing::Message() << rows << " rows");
+    auto s = Start(rows);
+    TmuxSession& t = *s;
+    ASSERT_TRUE(WaitRow(t, rows, "Select with arrow keys"));
+    t.WaitQuiet(100);
+    ExpectScreen(t, MenuScreen(rows));
+    t.SendKeys("Escape");
+    ASSERT_TRUE(WaitRow(t, 2, "Line 001"));
+    t.WaitQuiet(100);
+    ExpectScreen(t, ReadingScreen(rows, 1, "S101"));
+    t.SendKeys("PageDown");
+    ASSERT_TRUE(WaitRow(t, 2, "Line " + viewertest::LineLabel(rows - 2).substr(1)));
+    t.WaitQuiet(100);
+    ExpectScreen(t, ReadingScreen(rows, rows - 2, "S" + std::to_string(100 + (rows - 2) / 2)));
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+}
+
+TEST_F(FitE2E, ResizeWhileReadingAndInTheMenu) {
+  auto s = Start(30);
+  TmuxSession& t = *s;
+  ASSERT_TRUE(WaitRow(t, 30, "Select with arrow keys"));
+  t.SendKeys("Escape PageDown");  // top line 28
+  ASSERT_TRUE(WaitRow(t, 2, "Line 028"));
+  t.Tmux("resize-window -t 0 -x 80 -y 40");
+  ASSERT_TRUE(WaitRow(t, 40, "<Q>uit"));
+  t.WaitQuiet(100);
+  ExpectScreen(t, ReadingScreen(40, 28, "S114"));
+  t.Tmux("resize-window -t 0 -x 80 -y 24");
+  ASSERT_TRUE(WaitRow(t, 24, "<Q>uit"));
+  t.WaitQuiet(100);
+  ExpectScreen(t, ReadingScreen(24, 28, "S114"));
+
+  // The menu stays open and is laid out again.
+  t.SendKeys("F10");
+  ASSERT_TRUE(WaitRow(t, 24, "Select with arrow keys"));
+  t.Tmux("resize-window -t 0 -x 80 -y 50");
+  ASSERT_TRUE(WaitRow(t, 50, "Select with arrow keys"));
+  t.WaitQuiet(100);
+  ExpectScreen(t, MenuScreen(50));
+  t.SendKeys("Down Enter");  // section 2, from line 4
+  ASSERT_TRUE(WaitRow(t, 2, "Line 004"));
+  EXPECT_NE(RowOf(t, 50).find("<Q>uit"), std::string::npos);
+
+  // Below 24 rows the notice says what the screen needs.
+  t.Tmux("resize-window -t 0 -x 80 -y 20");
+  ASSERT_TRUE(t.WaitFor("needs 80 x 24"));
+  t.SendKeys("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
+  auto s = Start(30);
+  TmuxSession& t = *s;
+  ASSERT_TRUE(WaitRow(t, 30, "Select with arrow keys"));
+  EXPECT_EQ(Flag(t, "mouse_sgr_flag"), "1");
+  EXPECT_EQ(Flag(t, "mouse_standard_flag"), "1");
+
+  // A click selects an entry (S103 on row 8), a second one opens it.
+  Click(t, 16, 8);
+  t.WaitQuiet(100);
+  EXPECT_NE(RowOf(t, 30).find("Select with arrow keys"), std::string::npos);
+  Click(t, 17, 8);
+  ASSERT_TRUE(WaitRow(t, 2, "Line 006"));
+
+  // The wheel: three lines a step.
+  Mouse(t, 65, 40, 12);
+  ASSERT_TRUE(WaitRow(t, 2, "Line 009"));
+  Mouse(t, 65, 40, 12);
+  Mouse(t, 64, 40, 12);
+  ASSERT_TRUE(WaitRow(t, 2, "Line 009"));
+  t.WaitQuiet(100);
+  EXPECT_NE(RowOf(t, 2).find("Line 009"), std::string::npos);
+
+  // The hints: <I>nfo opens the box, a click closes it; the position does
+  // nothing; <F>ind asks, and there the wheel does nothing.
+  Click(t, 67, 1);
+  ASSERT_TRUE(t.WaitFor("Fit info line"));
+  Click(t, 3, 3);
+  ASSERT_TRUE(WaitRow(t, 8, "Line 015"));
+  EXPECT_EQ(t.Capture().find("Fit info line"), std::string::npos);
+  Click(t, 8, 30);
+  Click(t, 37, 30);
+  ASSERT_TRUE(WaitRow(t, 30, "Text to find:"));
+  Mouse(t, 64, 40, 12);
+  Mouse(t, 64, 40, 12);
+  t.WaitQuiet(100);
+  EXPECT_NE(RowOf(t, 30).find("Text to find:"), std::string::npos);
+  EXPECT_NE(RowOf(t, 2).find("Line 009"), std::string::npos);
+  t.SendKeys("Escape");
+  ASSERT_TRUE(WaitRow(t, 30, " L:"));
+
+  // <Q>uit ends the reader, and the terminal has its mouse back.
+  Click(t, 76, 30);
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(Flag(t, "mouse_any_flag"), "0");
+  EXPECT_EQ(Flag(t, "mouse_sgr_flag"), "0");
+  EXPECT_EQ(Flag(t, "mouse_standard_flag"), "0");
+}
+
+TEST_F(FitE2E, MouseReportingOffOnEveryEndAndWhenSetOff) {
+  for (int number : {SIGTERM, SIGSEGV}) {
+    auto s = Start(25);
+    TmuxSession& t = *s;
+    ASSERT_TRUE(WaitRow(t, 25, "Select with arrow keys"));
+    ASSERT_EQ(Flag(t, "mouse_standard_flag"), "1");
+    std::string shell = t.Tmux("display-message -p -t 0 '#{pane_pid}'");
+    pid_t pid = pid_t(std::atol(
+        testsupport::RunCapture("pgrep -x -P " + shell.substr(0, shell.find('\n')) + " reader").c_str()));
+    ASSERT_GT(pid, 0);
+    kill(pid, number);
+    EXPECT_EQ(t.WaitExit(), 128 + number);
+    EXPECT_EQ(Flag(t, "mouse_standard_flag"), "0") << "signal " << number;
+    EXPECT_EQ(Flag(t, "mouse_sgr_flag"), "0") << "signal " << number;
+  }
+  auto s = Start(25, {"READER_MOUSE=0"});
+  TmuxSession& t = *s;
+  ASSERT_TRUE(WaitRow(t, 25, "Select with arrow keys"));
+  EXPECT_EQ(Flag(t, "mouse_any_flag"), "0");
+  EXPECT_EQ(Flag(t, "mouse_standard_flag"), "0");
+  t.SendKeys("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+}  // namespace

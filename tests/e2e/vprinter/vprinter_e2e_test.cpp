@@ -1,0 +1,453 @@
+// The virtual printer as a user meets it: the real reader in tmux prints to
+// a capture file or straight to PDF files, prn2pdf renders the capture, and
+// poppler's tools read the PDFs back.
+//
+// The expected pages come from the captured stream alone, by the rules of a
+// printer's paper: CR to column 0, LF a line down, FF or the page length a
+// new page, the reader's escape sequences taking no room; the PDF's column 0
+// is two columns in from the paper's edge, and 83 columns fit on a line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "tmux.h"
+
+using testsupport::BinPath;
+using testsupport::RunCapture;
+using testsupport::ShellQuote;
+using testsupport::TmuxSession;
+
+namespace {
+
+using Page = std::vector<std::string>;  // its rows as UTF-8, blanks cut off the end
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string RTrim(std::string s) {
+  size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? "" : s.substr(0, end + 1);
+}
+
+// The pages one print of the reader's stream puts on paper.
+std::vector<Page> ExpectedPages(const std::string& stream, int pageLength, bool hp) {
+  std::vector<Page> pages;
+  std::vector<std::string> rows(pageLength);
+  size_t row = 0, col = 0;
+  auto endPage = [&] {
+    Page page;
+    bool ink = false;
+    for (const std::string& r : rows) {
+      std::string text;
+      for (size_t c = 0; c < r.size() && c < 83; ++c) {
+        uint8_t b = uint8_t(r[c]);
+        platform::AppendUtf8(text, b == 0 || b == 255 ? U' ' : platform::kCp437ToUnicode[b]);
+      }
+      page.push_back(RTrim(text));
+      ink |= !page.back().empty();
+    }
+    while (!page.empty() && page.back().empty()) page.pop_back();
+    if (ink) pages.push_back(page);
+    rows.assign(pageLength, "");
+    row = 0;
+  };
+  for (size_t i = 0; i < stream.size(); ++i) {
+    uint8_t b = uint8_t(stream[i]);
+    if (b == 27 && i + 1 < stream.size()) {
+      char c = stream[i + 1];
+      if (c == 'C' || c == '-') {
+        i += 2;
+      } else if (c == '&' || c == '(') {
+        i += 2;
+        while (i < stream.size() && !(stream[i] >= '@' && stream[i] <= 'Z')) ++i;
+      } else {
+        i += 1;
+      }
+      continue;
+    }
+    if (b == 13) {
+      col = 0;
+    } else if (b == 10) {
+      if (!hp) col = 0;
+      if (++row == size_t(pageLength)) endPage();
+    } else if (b == 12) {
+      if (!hp) col = 0;
+      endPage();
+    } else if (b >= 32 && b != 127) {
+      std::string& r = rows[row];
+      if (r.size() <= col) r.resize(col + 1, ' ');
+      r[col++] = char(b);
+    }
+  }
+  endPage();
+  return pages;
+}
+
+// The PDF's pages as pdftotext reads them: -layout at the printer's pitch
+// for the lines, and each word's position for the rows they stand in.
+struct PdfText {
+  std::vector<std::vector<std::string>> Layout;  // per page, the lines that are not blank
+  std::vector<Page> Grid;                        // per page, the rows from the words' places
+};
+
+PdfText ReadPdf(const std::string& pdf) {
+  PdfText t;
+  std::string layout = RunCapture("pdftotext -layout -fixed 7.2 " + ShellQuote(pdf) + " -");
+  std::istringstream pages(layout);
+  std::string pageText;
+  while (std::getline(pages, pageText, '\f')) {
+    std::vector<std::string> lines;
+    std::istringstream in(pageText);
+    std::string line;
+    while (std::getline(in, line))
+      if (!RTrim(line).empty()) lines.push_back(RTrim(line));
+    t.Layout.push_back(lines);
+  }
+  if (!t.Layout.empty() && t.Layout.back().empty()) t.Layout.pop_back();
+
+  std::istringstream tsv(RunCapture("pdftotext -tsv " + ShellQuote(pdf) + " -"));
+  std::vector<std::vector<std::vector<std::string>>> cells;  // page, row, column
+  std::string line;
+  std::getline(tsv, line);  // the heading
+  while (std::getline(tsv, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    std::string field;
+    while (std::getline(fields, field, '\t')) f.push_back(field);
+    if (f.size() < 12 || f[0] != "5") continue;
+    size_t page = std::stoul(f[1]) - 1;
+    size_t col = size_t(std::lround((std::stod(f[6]) - 14.4) / 7.2));
+    size_t row = size_t(std::lround(std::stod(f[7]) / 12));
+    // Words come in reading order, not always left to right: each character
+    // goes to its own cell.
+    if (cells.size() <= page) cells.resize(page + 1);
+    auto& g = cells[page];
+    if (g.size() <= row) g.resize(row + 1);
+    auto& r = g[row];
+    const std::string& word = f[11];
+    for (size_t k = 0; k < word.size();) {
+      size_t len = 1;
+      while (k + len < word.size() && (uint8_t(word[k + len]) & 0xC0) == 0x80) ++len;
+      if (r.size() <= col) r.resize(col + 1, " ");
+      r[col++] = word.substr(k, len);
+      k += len;
+    }
+  }
+  for (const auto& g : cells) {
+    Page page;
+    for (const auto& r : g) {
+      std::string line;
+      for (const std::string& c : r) line += c;
+      page.push_back(line);
+    }
+    t.Grid.push_back(page);
+  }
+  return t;
+}
+
+std::string Info(const std::string& pdf, const std::string& field) {
+  std::string out = RunCapture("pdfinfo " + ShellQuote(pdf));
+  size_t at = out.find(field + ":");
+  if (at == std::string::npos) return "";
+  size_t start = out.find_first_not_of(' ', at + field.size() + 1);
+  return out.substr(start, out.find('\n', start) - start);
+}
+
+// The size of each page, from pdfinfo's list.
+std::vector<std::string> PageSizes(const std::string& pdf, int pages) {
+  std::string out = RunCapture("pdfinfo -f 1 -l " + std::to_string(pages) + " " + ShellQuote(pdf));
+  std::vector<std::string> sizes;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Page ", 0) != 0 || line.find(" size:") == std::string::npos) continue;
+    size_t start = line.find_first_not_of(' ', line.find(':') + 1);
+    sizes.push_back(line.substr(start, line.find(" pts") - start));
+  }
+  return sizes;
+}
+
+class PrinterInTerminal : public ::testing::Test {
+ protected:
+  static std::string Dir, Sample;
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/vprinterXXXXXX";
+    Dir = mkdtemp(tmpl);
+    Sample = Dir + "/sample.img";
+    RunCapture(ShellQuote(BinPath("mkissue")) + " build " +
+               ShellQuote(std::string(MAG_FIXTURE_DIR) + "/sample_issue.txt") + " -o " + ShellQuote(Sample));
+  }
+  static void TearDownTestSuite() { std::system(("rm -rf " + ShellQuote(Dir)).c_str()); }
+
+  static std::string Bottom(TmuxSession& t) {
+    auto lines = t.Lines();
+    return lines.empty() ? "" : lines.back();
+  }
+  static bool WaitForStatus(TmuxSession& t, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+      if (Bottom(t).rfind(" L:", 0) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+  // The reader on an issue, in folder work, printing to printer.
+  static std::unique_ptr<TmuxSession> Reader(const std::string& image, const std::string& work,
+                                             const std::string& printer) {
+    auto t = std::make_unique<TmuxSession>(
+        ShellQuote(BinPath("reader")), 80, 25,
+        std::vector<std::string>{"READER_ISSUE=" + image, "READER_PRINTER=" + printer}, work);
+    // The section menu first when the issue has sections.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Bottom(*t).rfind(" L:", 0) != 0 && std::chrono::steady_clock::now() < end) {
+      if (t->Capture().find("Select with arrow keys") != std::string::npos) {
+        t->SendKeys("Escape");
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_TRUE(WaitForStatus(*t, 5000));
+    return t;
+  }
+  // P for the whole issue on printer kind E or H with a page length; with
+  // stopAfterPage, a pause after each page, and N at the first.
+  static void PrintWhole(TmuxSession& t, char kind, int pageLength, bool stopAfterPage = false) {
+    t.SendKeys("p");
+    ASSERT_TRUE(t.WaitFor("<E>pson"));
+    t.SendKeys(std::string(1, kind));
+    ASSERT_TRUE(t.WaitFor("<W>hole"));
+    t.SendKeys("w");
+    ASSERT_TRUE(t.WaitFor("Printing page length:"));
+    t.Type(std::to_string(pageLength));
+    t.SendKeys("Enter");
+    ASSERT_TRUE(t.WaitFor("Pause after each page"));
+    t.SendKeys(stopAfterPage ? "y" : "Enter");
+    ASSERT_TRUE(t.WaitFor("Use alternative line drawing"));
+    t.SendKeys("Enter");
+    if (stopAfterPage) {
+      ASSERT_TRUE(t.WaitFor("Continue with next page"));
+      t.SendKeys("n");
+    }
+    ASSERT_TRUE(WaitForStatus(t, 120000)) << Bottom(t);
+  }
+
+  // Epson at 66 lines and HP at 72, appended in one capture, then prn2pdf:
+  // every page as the stream has it.
+  static void CaptureBothAndRender(const std::string& image, const std::string& name) {
+    const std::string work = Dir + "/" + name;
+    std::system(("mkdir -p " + ShellQuote(work)).c_str());
+    {
+      auto t = Reader(image, work, "lpt1.prn");
+      PrintWhole(*t, 'E', 66);
+      PrintWhole(*t, 'H', 72);
+    }
+    const std::string capture = ReadAll(work + "/lpt1.prn");
+    const size_t hpStart = capture.find("\x1B&l72P");
+    ASSERT_NE(hpStart, std::string::npos);
+    ASSERT_EQ(capture.rfind("\x1B" "CB", 0), 0u);
+    std::vector<Page> expected = ExpectedPages(capture.substr(0, hpStart), 66, false);
+    const size_t epsonPages = expected.size();
+    for (Page& p : ExpectedPages(capture.substr(hpStart), 72, true)) expected.push_back(p);
+    ASSERT_GT(epsonPages, 1u);
+    ASSERT_GT(expected.size(), epsonPages + 1);
+
+    auto start = std::chrono::steady_clock::now();
+    std::string out = RunCapture("cd " + ShellQuote(work) + " && " + ShellQuote(BinPath("prn2pdf")) +
+                                 " lpt1.prn 2>&1");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string pdf = work + "/lpt1.pdf";
+    std::printf("%s: %zu-byte capture, rendered in %.2f s, %zu-byte PDF\n", name.c_str(), capture.size(),
+                seconds, ReadAll(pdf).size());
+    EXPECT_EQ(out, "lpt1.pdf: 2 prints, " + std::to_string(expected.size()) + " pages (Epson ESC/P)\n");
+
+    ASSERT_EQ(Info(pdf, "Pages"), std::to_string(expected.size()));
+    std::vector<std::string> sizes = PageSizes(pdf, int(expected.size()));
+    ASSERT_EQ(sizes.size(), expected.size());
+    for (size_t i = 0; i < sizes.size(); ++i)
+      ASSERT_EQ(sizes[i], i < epsonPages ? "612 x 792" : "612 x 864") << "page " << i + 1;
+
+    PdfText text = ReadPdf(pdf);
+    ASSERT_EQ(text.Layout.size(), expected.size());
+    ASSERT_EQ(text.Grid.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      std::vector<std::string> lines;
+      for (const std::string& row : expected[i])
+        if (!row.empty()) lines.push_back("  " + row);
+      ASSERT_EQ(text.Layout[i], lines);
+      Page grid = text.Grid[i];
+      for (std::string& r : grid) r = RTrim(r);
+      size_t row = 0;
+      while (row < grid.size() && row < expected[i].size() && grid[row] == expected[i][row]) ++row;
+      ASSERT_EQ(grid, expected[i]) << "row " << row << ":\n"
+                                   << (row < grid.size() ? grid[row] : "(none)") << "\n"
+                                   << (row < expected[i].size() ? expected[i][row] : "(none)");
+    }
+  }
+};
+std::string PrinterInTerminal::Dir, PrinterInTerminal::Sample;
+
+// The share of dark pixels in the darkest pixel row of a band of page 1,
+// drawn at 144 dots per inch; the band in points.
+double DarkestRow(const std::string& pdf, double x0, double x1, double y0, double y1) {
+  std::string pgm = RunCapture("pdftoppm -gray -r 144 -f 1 -l 1 " + ShellQuote(pdf));
+  std::istringstream in(pgm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  size_t start = size_t(in.tellg());
+  if (magic != "P5" || pgm.size() < start + size_t(w) * size_t(h)) return -1;
+  double best = 0;
+  for (int y = int(y0 * 2); y <= int(y1 * 2) && y < h; ++y) {
+    int dark = 0, all = 0;
+    for (int x = int(x0 * 2); x < int(x1 * 2) && x < w; ++x, ++all)
+      dark += uint8_t(pgm[start + size_t(y) * size_t(w) + size_t(x)]) < 128;
+    if (all) best = std::max(best, double(dark) / all);
+  }
+  return best;
+}
+
+TEST_F(PrinterInTerminal, SampleIssueEpsonAndHpCapturedThenRendered) {
+  CaptureBothAndRender(Sample, "sample");
+  const std::string pdf = Dir + "/sample/lpt1.pdf";
+  // The underlined word has a line under it; the plain one none.
+  std::vector<Page> pages = ExpectedPages(ReadAll(Dir + "/sample/lpt1.prn"), 66, false);
+  size_t row = 0;
+  while (row < pages[0].size() && pages[0][row].find("underlined words") == std::string::npos) ++row;
+  ASSERT_LT(row, pages[0].size());
+  auto band = [&](const std::string& word) {
+    double x = 14.4 + 7.2 * double(pages[0][row].find(word)), base = 12.0 * double(row) + 9.36;
+    return DarkestRow(pdf, x, x + 7.2 * double(word.size()), base + 0.5, base + 2.5);
+  };
+  EXPECT_GT(band("underlined"), 0.9);
+  EXPECT_LT(band("plain"), 0.5);
+  // The issue's bold and italic words are set in those faces, its box in
+  // box-drawing characters.
+  std::string fonts = RunCapture("pdffonts " + ShellQuote(pdf));
+  EXPECT_NE(fonts.find("Mono-Bold "), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Mono-Oblique "), std::string::npos) << fonts;
+  std::string all = RunCapture("pdftotext -layout " + ShellQuote(pdf) + " -");
+  EXPECT_NE(all.find("┌────────────────┐"), std::string::npos);
+  EXPECT_NE(all.find("│ no attributes"), std::string::npos);
+}
+
+TEST_F(PrinterInTerminal, LargestImageEpsonAndHpCapturedThenRendered) {
+  CaptureBothAndRender(MAG_MAX_IMAGE, "max");
+}
+
+TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
+  const std::string work = Dir + "/direct";
+  std::system(("mkdir -p " + ShellQuote(work + "/empty")).c_str());
+  {
+    auto t = Reader(Sample, work, "issue.pdf");
+    PrintWhole(*t, 'E', 66);
+    ASSERT_EQ(RunCapture("ls " + ShellQuote(work)), "empty\nissue.pdf\n");
+    const std::string first = ReadAll(work + "/issue.pdf");
+    PrintWhole(*t, 'E', 66);
+    // The second print has a file of its own; the first is left as it was.
+    ASSERT_EQ(RunCapture("ls " + ShellQuote(work)), "empty\nissue-2.pdf\nissue.pdf\n");
+    EXPECT_EQ(ReadAll(work + "/issue.pdf"), first);
+  }
+  // The same print to a capture: the PDF holds the pages the stream does.
+  {
+    auto t = Reader(Sample, work + "/empty", "lpt1.prn");
+    PrintWhole(*t, 'E', 66);
+  }
+  std::vector<Page> expected = ExpectedPages(ReadAll(work + "/empty/lpt1.prn"), 66, false);
+  std::remove((work + "/empty/lpt1.prn").c_str());
+  const std::string pdf = work + "/issue.pdf";
+  EXPECT_EQ(Info(pdf, "Page size"), "612 x 792 pts (letter)");
+  PdfText text = ReadPdf(pdf);
+  ASSERT_GT(text.Layout.size(), 1u);
+  EXPECT_EQ(Info(pdf, "Pages"), std::to_string(expected.size()));
+  ASSERT_EQ(text.Grid.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    Page grid = text.Grid[i];
+    for (std::string& r : grid) r = RTrim(r);
+    EXPECT_EQ(grid, expected[i]) << "page " << i + 1;
+  }
+  for (size_t i = 0; i < text.Grid.size(); ++i) {
+    // The top block: the page number ends in column 73, the full stop after it.
+    std::string number = std::to_string(i + 1) + ".";
+    ASSERT_FALSE(text.Grid[i].empty());
+    EXPECT_EQ(text.Grid[i][0], std::string(74 - number.size(), ' ') + number) << "page " << i + 1;
+  }
+  std::string all = RunCapture("pdftotext " + ShellQuote(pdf) + " -");
+  EXPECT_NE(all.find("The first article"), std::string::npos);
+
+  // A print the user ends after its first page is a PDF of that page.
+  {
+    auto t = Reader(Sample, work, "issue.pdf");
+    PrintWhole(*t, 'E', 66, true);
+  }
+  EXPECT_EQ(Info(work + "/issue-3.pdf", "Pages"), "1");
+
+  // No folder for the file: the printer is not ready, and nothing is made.
+  auto t = Reader(Sample, work + "/empty", "missing/issue.pdf");
+  t->SendKeys("p");
+  EXPECT_TRUE(t->WaitFor("Printer not ready"));
+  EXPECT_EQ(RunCapture("ls -A " + ShellQuote(work + "/empty")), "");
+}
+
+struct Outcome {
+  int Code;
+  std::string Out;
+};
+Outcome Prn2pdf(const std::string& dir, const std::string& args) {
+  std::string out = RunCapture("cd " + ShellQuote(dir) + " && " + ShellQuote(BinPath("prn2pdf")) + " " + args +
+                               " 2>&1; echo \"=$?\"");
+  size_t mark = out.rfind('=');
+  return {std::atoi(out.c_str() + mark + 1), out.substr(0, mark)};
+}
+
+TEST(Prn2pdf, CommandLine) {
+  char tmpl[] = "/tmp/prn2pdfXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  std::ofstream(dir + "/cap.prn", std::ios::binary) << "\x1B" "CBx\r\n";
+  std::ofstream(dir + "/empty.prn", std::ios::binary) << "\r\n\x0C\r\n";
+  struct Case {
+    std::string args;
+    int code;
+    std::string out;
+  } cases[] = {
+      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
+      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
+      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
+      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
+      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
+      {"missing.prn", 1, "prn2pdf: cannot read missing.prn: No such file or directory\n"},
+      {"empty.prn", 1, "prn2pdf: empty.prn: nothing to print\n"},
+      {"cap.prn", 0, "cap.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"--hp cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (HP PCL)\n"},
+      {"- -o stdin.pdf < cap.prn", 0, "stdin.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"-o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = Prn2pdf(dir, c.args);
+    EXPECT_EQ(r.Code, c.code);
+    EXPECT_EQ(r.Out, c.out);
+  }
+  EXPECT_EQ(RunCapture("ls " + ShellQuote(dir)), "cap.pdf\ncap.prn\nempty.prn\nhp.pdf\nstdin.pdf\n");
+  // Read as PCL, ESC C is a two-byte command of its own and the B is text.
+  EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/cap.pdf") + " - | head -1")), "x\n");
+  EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/hp.pdf") + " - | head -1")), "Bx\n");
+  std::system(("rm -rf " + ShellQuote(dir)).c_str());
+}
+
+}  // namespace

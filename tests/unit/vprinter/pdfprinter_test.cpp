@@ -1,0 +1,123 @@
+// LPT1 as a PDF printer, with real folders, and the PDFs read back by
+// poppler's tools.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "platform/printer.h"
+#include "platform/vprinter/pdf.h"
+#include "tmux.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using testsupport::RunCapture;
+using testsupport::ShellQuote;
+
+namespace {
+
+bool Ready() { return (PrinterStatus(0) & 0xB8) == 0x90; }
+
+class PdfPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/pdfprinterXXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    ClosePrinterChannel();
+    unsetenv("READER_PRINTER");
+    chmod(dir.c_str(), 0700);
+    fs::remove_all(dir);
+  }
+  void Use(const std::string& setting) {
+    setenv("READER_PRINTER", setting.c_str(), 1);
+    OpenPrinterChannel();
+  }
+  void Print(const std::string& bytes) {
+    uint16_t done;
+    EXPECT_EQ(PrinterWrite(bytes.data(), uint16_t(bytes.size()), done), 0);
+    EXPECT_EQ(done, bytes.size());
+  }
+  std::string Info(const std::string& pdf, const std::string& field) {
+    std::string out = RunCapture("pdfinfo " + ShellQuote(pdf) + " 2>&1");
+    size_t at = out.find(field + ":");
+    if (at == std::string::npos) return "";
+    size_t start = out.find_first_not_of(' ', at + field.size() + 1);
+    return out.substr(start, out.find('\n', start) - start);
+  }
+  std::string Text(const std::string& pdf) {
+    return RunCapture("pdftotext -layout " + ShellQuote(pdf) + " - 2>&1");
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir;
+};
+
+TEST_F(PdfPrinterTest, EachPrintIsOneNewFileNeverReplacingAnEarlierOne) {
+  Use(dir + "/Out.PDF");
+  EXPECT_TRUE(Ready());
+  Print("\x1B\x43\x42" "first print\r\n\x0C" "its second page\r\n");
+  EXPECT_TRUE(Files().empty());  // nothing under any name until the print ends
+  EndOfPrint();
+  EXPECT_EQ(Files(), std::vector<std::string>{"Out.PDF"});
+  EXPECT_EQ(Info(dir + "/Out.PDF", "Pages"), "2");
+  EXPECT_EQ(Info(dir + "/Out.PDF", "Page size"), "612 x 792 pts (letter)");
+
+  Print("\x1B&l72Psecond print\r\n");
+  EndOfPrint();
+  EndOfPrint();  // a print with nothing in it makes no file
+  // A later run of the reader goes on from the names already there.
+  Use(dir + "/Out.PDF");
+  Print("third print\r\n");
+  ClosePrinterChannel();  // the program ends in the middle of a print
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Out-2.PDF", "Out-3.PDF", "Out.PDF"}));
+  EXPECT_NE(Text(dir + "/Out.PDF").find("first print"), std::string::npos);
+  EXPECT_NE(Text(dir + "/Out-2.PDF").find("second print"), std::string::npos);
+  EXPECT_EQ(Info(dir + "/Out-2.PDF", "Page size"), "612 x 864 pts");
+  EXPECT_NE(Text(dir + "/Out-3.PDF").find("third print"), std::string::npos);
+}
+
+TEST_F(PdfPrinterTest, NotReadyWithoutAFolderThatTakesFiles) {
+  Use(dir + "/missing/out.pdf");
+  EXPECT_FALSE(Ready());
+  fs::create_directory(dir + "/locked");
+  chmod((dir + "/locked").c_str(), 0500);
+  Use(dir + "/locked/out.pdf");
+  if (geteuid() != 0) {  // root writes anywhere
+    EXPECT_FALSE(Ready());
+  }
+  Use(dir + "/out.pdf");
+  EXPECT_TRUE(Ready());
+}
+
+TEST_F(PdfPrinterTest, BoxDrawingAndFacesReachThePdf) {
+  std::string pdf;
+  const std::string stream = "\x1B\x43\x42\xC9\xCD\xCD\xBB\r\n\xBA\x1B\x45" "B\x1B\x46\x1B\x34I\x1B\x35\xBA\r\n"
+                             "\xC8\xCD\xCD\xBC\r\n";
+  auto r = vprinter::RenderPrintStream(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+                                       vprinter::CommandSet::Detect, pdf);
+  ASSERT_TRUE(r.Ok) << r.Error;
+  std::string path = dir + "/box.pdf";
+  ASSERT_EQ(vprinter::WritePdfFile(path, pdf, false), path);
+  std::string text = Text(path);
+  EXPECT_NE(text.find("╔══╗"), std::string::npos) << text;
+  EXPECT_NE(text.find("║BI║"), std::string::npos) << text;
+  EXPECT_NE(text.find("╚══╝"), std::string::npos) << text;
+  std::string fonts = RunCapture("pdffonts " + ShellQuote(path));
+  EXPECT_NE(fonts.find("Mono-Bold "), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Mono-Oblique "), std::string::npos) << fonts;
+  EXPECT_FALSE(vprinter::FontFile(true, false).empty());
+}
+
+}  // namespace
