@@ -92,7 +92,7 @@ const browser = await puppeteer.launch({
 
 // A second issue whose program is not linked into the page.
 const missingSource = path.join(tmp, 'missing.txt');
-fs.writeFileSync(missingSource, '@title Missing\n[X:nosuch]Run a program the page does not have\n');
+fs.writeFileSync(missingSource, '@title Missing & <gone>\n[X:nosuch]Run a program the page does not have\n');
 const missingSite = path.join(tmp, 'missing');
 execFileSync(args.mkissue, ['web', missingSource, '-o', missingSite]);
 const missingImage = path.join(tmp, 'missing.img');
@@ -224,6 +224,13 @@ async function tests() {
   const missing = await compare('a program that is not there', text('X'),
                                 {site: 'missing', image: missingImage});
   check('its message', rowText(missing, 10).includes('NOSUCH not found.  Press any key.'), rowText(missing, 10));
+  {
+    // A title with the characters of HTML's markup stands as written.
+    const page = await open('missing');
+    const seen = {title: await page.title(), h1: await page.evaluate(() => document.querySelector('h1').textContent)};
+    check('the title as written', seen.title === 'Missing & <gone>' && seen.h1 === 'Missing & <gone>', JSON.stringify(seen));
+    await page.close();
+  }
 
   // Ctrl+C is Ctrl+Break: the reader writes ^C and ends at once.
   {

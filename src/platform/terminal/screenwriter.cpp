@@ -70,6 +70,16 @@ void ScreenWriter::Move(int row, int column, std::string& out) {
     else if (!caps_.CarriageReturn.empty())
       consider(caps_.CarriageReturn + caps_.Down + along(0));
   }
+  // Some rows up or down, then along.
+  if (row_ >= 0 && row != row_) {
+    std::string vertical = row > row_ ? Expand(caps_.DownBy, row - row_) : Expand(caps_.UpBy, row_ - row);
+    if (!vertical.empty()) {
+      if (column_ >= 0)
+        consider(vertical + along(column_));
+      else if (!caps_.CarriageReturn.empty())
+        consider(caps_.CarriageReturn + vertical + along(0));
+    }
+  }
   out += best;
   row_ = row;
   column_ = column;

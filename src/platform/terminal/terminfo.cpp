@@ -67,6 +67,8 @@ bool LoadCapabilities(const char* name, Capabilities& caps) {
   caps.Repeat = Template("rep");
   caps.DeleteLines = Template("dl");
   caps.InsertLines = Template("il");
+  caps.DownBy = Template("cud");
+  caps.UpBy = Template("cuu");
   caps.BackColourErase = tigetflag("bce") > 0;
   caps.AutoMargin = tigetflag("am") > 0;
   caps.EatNewline = tigetflag("xenl") > 0;

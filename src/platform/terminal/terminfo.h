@@ -13,7 +13,7 @@ struct Capabilities {
   std::string CursorHidden, CursorNormal, EnterAlternate, ExitAlternate, Bell;
   // Templates taking parameters ("" when absent).
   std::string CursorAddress, ScrollRegion, Foreground, Background, Right, Column, Repeat;
-  std::string DeleteLines, InsertLines;
+  std::string DeleteLines, InsertLines, DownBy, UpBy;
   bool BackColourErase = false;  // erasing fills with the current background
   bool AutoMargin = false, EatNewline = false;
   int Colours = 0;  // 16, 8 or 0 (none usable)
