@@ -301,7 +301,7 @@ class HostDosFiles : public DosFiles {
       result.Name = HostToDos(c);
       return kOk;
     }
-    return wild ? 18 : kFileNotFound;
+    return wild ? kNoMoreFiles : kFileNotFound;
   }
 
   uint8_t CurrentDrive() override { return kDriveC; }
