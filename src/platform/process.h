@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -18,6 +19,9 @@ std::string_view ParamStr(int i);    // 1-based; 0 is the program's path
 std::string_view Setting(const char* name);
 // The folder the running program lies in (no trailing slash).
 std::string_view ProgramFolder();
+// Where execvp would find the program (a name with a slash as it is, else
+// along PATH), or empty.
+std::string FindProgram(const std::string& name);
 
 // The run time's exit procedure: one handler, which a module replaces after
 // keeping the one it found, and calls at its own end (a chain).

@@ -408,8 +408,8 @@ struct Outcome {
   int Code;
   std::string Out;
 };
-Outcome Prn2pdf(const std::string& dir, const std::string& args) {
-  std::string out = RunCapture("cd " + ShellQuote(dir) + " && " + ShellQuote(BinPath("prn2pdf")) + " " + args +
+Outcome Prn2pdf(const std::string& dir, const std::string& args, const std::string& env = "") {
+  std::string out = RunCapture("cd " + ShellQuote(dir) + " && " + env + ShellQuote(BinPath("prn2pdf")) + " " + args +
                                " 2>&1; echo \"=$?\"");
   size_t mark = out.rfind('=');
   return {std::atoi(out.c_str() + mark + 1), out.substr(0, mark)};
@@ -420,33 +420,44 @@ TEST(Prn2pdf, CommandLine) {
   const std::string dir = mkdtemp(tmpl);
   std::ofstream(dir + "/cap.prn", std::ios::binary) << "\x1B" "CBx\r\n";
   std::ofstream(dir + "/empty.prn", std::ios::binary) << "\r\n\x0C\r\n";
+  std::ofstream(dir + "/nofonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   struct Case {
     std::string args;
     int code;
     std::string out;
+    std::string env = "";
   } cases[] = {
-      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
-      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
-      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
-      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
-      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
+      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
       {"missing.prn", 1, "prn2pdf: cannot read missing.prn: No such file or directory\n"},
       {"empty.prn", 1, "prn2pdf: empty.prn: nothing to print\n"},
       {"cap.prn", 0, "cap.pdf: 1 print, 1 page (Epson ESC/P)\n"},
       {"--hp cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (HP PCL)\n"},
       {"- -o stdin.pdf < cap.prn", 0, "stdin.pdf: 1 print, 1 page (Epson ESC/P)\n"},
       {"-o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+      // --keep never replaces: the next free name, which it reports.
+      {"--keep cap.prn", 0, "cap-2.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"--keep - -o cap.pdf < cap.prn", 0, "cap-3.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"--keep -o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+      // No font is a failure of its own.
+      {"cap.prn -o font.pdf", 3, "prn2pdf: no monospace font found\n", "FONTCONFIG_FILE=nofonts.conf "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    Outcome r = Prn2pdf(dir, c.args);
+    Outcome r = Prn2pdf(dir, c.args, c.env);
     EXPECT_EQ(r.Code, c.code);
     EXPECT_EQ(r.Out, c.out);
   }
-  EXPECT_EQ(RunCapture("ls " + ShellQuote(dir)), "cap.pdf\ncap.prn\nempty.prn\nhp.pdf\nstdin.pdf\n");
-  // Read as PCL, ESC C is a two-byte command of its own and the B is text.
+  EXPECT_EQ(RunCapture("ls " + ShellQuote(dir)),
+            "cap-2.pdf\ncap-3.pdf\ncap.pdf\ncap.prn\nempty.prn\nhp.pdf\nnofonts.conf\nstdin.pdf\n");
+  // Without --keep hp.pdf was replaced: read as ESC/P, ESC C B is the page
+  // length and only x is text.
   EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/cap.pdf") + " - | head -1")), "x\n");
-  EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/hp.pdf") + " - | head -1")), "Bx\n");
+  EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/hp.pdf") + " - | head -1")), "x\n");
   std::system(("rm -rf " + ShellQuote(dir)).c_str());
 }
 
