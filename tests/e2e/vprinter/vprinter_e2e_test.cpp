@@ -444,7 +444,7 @@ TEST(Prn2pdf, CommandLine) {
       {"cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (Epson ESC/P)\n"},
       {"--keep -o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
       // No font is a failure of its own.
-      {"cap.prn -o font.pdf", 3, "prn2pdf: no monospace font found\n", "FONTCONFIG_FILE=nofonts.conf "},
+      {"cap.prn -o font.pdf", 3, "prn2pdf: no monospace font found\n", "FONTCONFIG_FILE=$PWD/nofonts.conf "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
