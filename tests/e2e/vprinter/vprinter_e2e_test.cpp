@@ -207,10 +207,12 @@ class PrinterInTerminal : public ::testing::Test {
   }
   // The reader on an issue, in folder work, printing to printer.
   static std::unique_ptr<TmuxSession> Reader(const std::string& image, const std::string& work,
-                                             const std::string& printer) {
-    auto t = std::make_unique<TmuxSession>(
-        ShellQuote(BinPath("reader")), 80, 25,
-        std::vector<std::string>{"READER_ISSUE=" + image, "READER_PRINTER=" + printer}, work);
+                                             const std::string& printer,
+                                             const std::string& program = BinPath("reader"),
+                                             std::vector<std::string> env = {}) {
+    env.push_back("READER_ISSUE=" + image);
+    env.push_back("READER_PRINTER=" + printer);
+    auto t = std::make_unique<TmuxSession>(ShellQuote(program), 80, 25, env, work);
     // The section menu first when the issue has sections.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (Bottom(*t).rfind(" L:", 0) != 0 && std::chrono::steady_clock::now() < end) {
@@ -402,6 +404,28 @@ TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
   t->SendKeys("p");
   EXPECT_TRUE(t->WaitFor("Printer not ready"));
   EXPECT_EQ(RunCapture("ls -A " + ShellQuote(work + "/empty")), "");
+}
+
+// A reader copied to a folder of its own finds prn2pdf on PATH, and without
+// it there or beside it the PDF printer is not ready.
+TEST_F(PrinterInTerminal, ACopiedReaderNeedsPrn2pdfOnPath) {
+  const std::string work = Dir + "/copied";
+  std::system(("mkdir -p " + ShellQuote(work) + " && cp " + ShellQuote(BinPath("reader")) + " " +
+               ShellQuote(work + "/reader"))
+                  .c_str());
+  for (bool onPath : {false, true}) {
+    SCOPED_TRACE(onPath ? "on PATH" : "nowhere");
+    const std::string path = std::string(onPath ? MAG_BIN_DIR ":" : "") + "/usr/bin:/bin";
+    auto t = Reader(Sample, work, "out.pdf", work + "/reader", {"PATH=" + path});
+    if (onPath) {
+      PrintWhole(*t, 'E', 66);
+      EXPECT_EQ(Info(work + "/out.pdf", "Page size"), "612 x 792 pts (letter)");
+    } else {
+      t->SendKeys("p");
+      EXPECT_TRUE(t->WaitFor("Printer not ready"));
+    }
+  }
+  EXPECT_EQ(RunCapture("ls " + ShellQuote(work)), "out.pdf\nreader\n");
 }
 
 struct Outcome {
