@@ -18,7 +18,8 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 #include "search/highlight.h"
 
 namespace {
@@ -44,7 +45,7 @@ void StartOnce() {
 void ShowEveryLine() {
   document::MakeImageCurrent();
   const document::DocumentHeader& h = document::Header();
-  reader::ViewerState& v = *reader::Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   v.TopLine = 1;
   v.LineCount = h.LineCount();
   v.MarginText.Clear();
@@ -55,7 +56,7 @@ void ShowEveryLine() {
     if (plain.Len() > all.Len()) std::abort();
     for (uint8_t offset : kOffsets) {
       v.HorizontalOffset = offset;
-      reader::DrawTextLine(line, kRow);
+      viewer::DrawTextLine(line, kRow);
       uint8_t columns[256];
       std::memset(columns, 0xEE, sizeof columns);
       search::MatchColumns(line, offset, columns);

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> messages;
   if (!mkissue::CompileSource("f.txt", source, image, messages)) {
     if (messages.empty()) Fault("refused without a message", "");
+    // A refusal is fine; mkissue finding its own image wrong is not.
     for (const std::string& m : messages)
-      if (m.find("internal fault") != std::string::npos) Fault("mkissue", m);
+      if (m.rfind("mkissue: f.txt: internal fault", 0) == 0) Fault("mkissue", m);
     return 0;
   }
   std::string fault = mkissue::ReaderCheck(image);

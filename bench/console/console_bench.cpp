@@ -61,7 +61,3 @@ BENCHMARK(InfoBoxOpenClose);
 }  // namespace
 
 BENCHMARK_MAIN();
-
-namespace reader {
-void ShowStatusLine() {}
-}  // namespace reader

@@ -19,8 +19,9 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 #include "search/search.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace benchsetup {
 
@@ -42,7 +43,7 @@ inline void StartWithMaxImage() {
   console::SetupScreen();
   console::ApplyColourScheme(0);
   console::SetPromptAttr();
-  reader::ViewerState& v = *reader::Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   v.TopLine = 1;
   v.LineCount = document::Header().LineCount();
   v.MarginText = console::CharString(' ', document::Header().LeftMargin);

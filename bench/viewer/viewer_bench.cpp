@@ -7,8 +7,9 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 #include "sample_issue.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace {
 

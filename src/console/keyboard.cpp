@@ -5,8 +5,8 @@
 #include "console/schemes.h"
 #include "console/video.h"
 #include "platform/bios.h"
+#include "platform/keycodes.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 
 namespace console {
 
@@ -15,6 +15,9 @@ platform::ImageVar<KeyboardState> Keyboard;
 namespace {
 
 bool Typed(uint8_t k) { return k >= 32 && k <= 125; }
+
+// Bound by the viewer, which owns the status row.
+void (*StatusRowRedraw)() = nullptr;
 
 uint8_t FieldAttr() { return Keyboard->MonoDisplay ? 0x70 : 0x1F; }
 
@@ -25,7 +28,7 @@ void CheckBreak() {
   platform::FlushKeys();
   Keyboard->ScanPending = false;
   ConsoleWrite("^C\r\n");
-  platform::Halt(255);
+  platform::Halt(platform::kExitCtrlBreak);
 }
 
 void Spaces(int count) {
@@ -98,6 +101,15 @@ uint8_t GetKey() {
   }
   Keyboard->ExtendedKey = true;
   return ReadRawKey();
+}
+
+uint8_t WaitForAnswer(TextRef answers, bool extendedToo) {
+  for (;;) {
+    const uint8_t key = UpcaseKey(GetKey());
+    if (Keyboard->ExtendedKey && !extendedToo) continue;
+    for (int i = 0; i < answers.Len; ++i)
+      if (answers.Data[i] == key) return key;
+  }
 }
 
 static_assert(kMouseClickKey == platform::kMouseClickScan && kScreenChangeKey == platform::kScreenChangeScan);
@@ -235,36 +247,36 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, ui
           DeleteAt(work, p, x, y);
           CursorLeft();
         }
-      } else if (k == 27) {
+      } else if (k == platform::kEsc) {
         work.Assign(initial.Data, size_t(initial.Len));
         WriteTextAt(x, y, work);
         Spaces(m - work.Len());
       }
     } else {
       switch (k) {
-        case 0x53:
+        case platform::kDel:
           DeleteAt(work, p, x, y);
           break;
-        case 0x52:
+        case platform::kIns:
           Keyboard->InsertMode = !Keyboard->InsertMode;
           break;
-        case 0x4B:
+        case platform::kLeft:
           if (p != 1) {
             CursorLeft();
             --p;
           }
           break;
-        case 0x4D:
+        case platform::kRight:
           if (p < m && p < work.Len() + 1) {
             CursorRight();
             ++p;
           }
           break;
-        case 0x47:
+        case platform::kHome:
           MoveCursor(s, y);
           p = 1;
           break;
-        case 0x4F: {
+        case platform::kEnd: {
           int len = work.Len();
           if (len < m) {
             MoveCursor(uint8_t(s + len), y);
@@ -280,7 +292,8 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, ui
       }
     }
 
-    if ((!extended && (k == 13 || k == 27)) || (extended && (k == 0x48 || k == 0x50))) {
+    if ((!extended && (k == platform::kEnter || k == platform::kEsc)) ||
+        (extended && (k == platform::kUp || k == platform::kDown))) {
       endKey = k;
       platform::SetMouseKeys(mouseWas);
       return work;
@@ -317,15 +330,16 @@ String255 PromptForText(TextRef prompt, TextRef defaultText) {
   HideCursor();
   MoveCursor(1, 1);
   Video->CurrentAttr = Scheme->NormalAttr;
-  reader::ShowStatusLine();
+  if (StatusRowRedraw) StatusRowRedraw();
   return answer;
 }
+
+void BindStatusRowRedraw(void (*redraw)()) { StatusRowRedraw = redraw; }
 
 String255 UpcaseText(TextRef text) {
   String255 s;
   s.Assign(text.Data, size_t(text.Len));
-  for (int i = 0; i < s.Len(); ++i)
-    if (s[i] >= 'a' && s[i] <= 'z') s[i] = uint8_t(s[i] - 32);
+  for (int i = 0; i < s.Len(); ++i) s[i] = platform::AsciiUpper(s[i]);
   return s;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/cp437.h"
 #include "platform/memory.h"
 #include "platform/shortstring.h"
 
@@ -26,6 +27,10 @@ void InitKeyboard();
 
 uint8_t GetKey();
 bool KeyWaiting();
+// Waits for one of the answers (upper-cased keys; Enter and Esc may be among
+// them) and returns it.  Extended keys are passed over unless extendedToo,
+// when their scan codes, upper-cased, answer as well.
+uint8_t WaitForAnswer(TextRef answers, bool extendedToo = false);
 uint8_t ReadRawKey();
 void PauseMs(uint16_t ms);
 
@@ -35,7 +40,10 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial,
                     uint8_t& endKey);
 void EditLine(uint8_t x, uint8_t y, uint8_t maxLength, TextRef prompt, String255& answer,
               uint8_t& endKey);
+// Asks on the bottom row; the status row is drawn again afterwards by the
+// hook bound with BindStatusRowRedraw (the row's owner is above the console).
 String255 PromptForText(TextRef prompt, TextRef defaultText);
+void BindStatusRowRedraw(void (*redraw)());
 String255 UpcaseText(TextRef text);
 
 // Extended codes that are no key: a mouse click (its cell from
@@ -47,6 +55,6 @@ bool MouseClickCell(uint8_t& column, uint8_t& row);
 
 // Upper-cases a key code the way the viewer's dispatchers do (97..122 become
 // 65..90, for extended scan codes too).
-inline uint8_t UpcaseKey(uint8_t k) { return (k >= 97 && k <= 122) ? uint8_t(k - 32) : k; }
+inline uint8_t UpcaseKey(uint8_t k) { return platform::AsciiUpper(k); }
 
 }  // namespace console

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "document/controls.h"
 #include "document/image.h"
 
 namespace document {
@@ -20,19 +21,19 @@ constexpr ByteSet MakeSet(bool phrases, bool emphasis, bool stops) {
   ByteSet s{};
   auto add = [&s](int b) { s.Words[b >> 6] |= uint64_t(1) << (b & 63); };
   if (phrases)
-    for (int b = 127; b <= 254; ++b) add(b);
+    for (int b = kFirstPhraseCode; b <= kLastPhraseCode; ++b) add(b);
   if (emphasis)
-    for (int b : {3, 4, 5, 6, 16, 17}) add(b);
+    for (int b : {kUnderlineOn, kUnderlineOff, kBoldOff, kBoldOn, kItalicOn, kItalicOff}) add(b);
   if (stops) {
-    add(13);
-    add(9);
+    add(kLineEnd);
+    add(kTab);
   }
   return s;
 }
 
 constexpr ByteSet EmphasisSet = MakeSet(false, true, false);
 constexpr ByteSet PhraseSet = MakeSet(true, false, false);
-constexpr ByteSet LineStops = MakeSet(false, false, true);  // 13 and the tab
+constexpr ByteSet LineStops = MakeSet(false, false, true);  // line end and tab
 constexpr ByteSet NoBytes{};
 
 const uint8_t* NormalAttrSource = nullptr;
@@ -41,7 +42,7 @@ const uint8_t* NormalAttrSource = nullptr;
 // damaged, makes the decoder read past its chunk.
 inline uint8_t ByteAt(const uint8_t* chunk, uint16_t p) {
   uint16_t offset = uint16_t(p - 1);
-  return offset < kChunkSize ? chunk[offset] : 13;
+  return offset < kChunkSize ? chunk[offset] : kLineEnd;
 }
 
 // One run field at q.  False when a 13 stands where the field (or its
@@ -49,10 +50,10 @@ inline uint8_t ByteAt(const uint8_t* chunk, uint16_t p) {
 // on that 13.
 inline bool ReadField(const uint8_t* chunk, uint16_t& q, uint8_t& value) {
   uint8_t b = ByteAt(chunk, q);
-  if (b == 13) return false;
+  if (b == kLineEnd) return false;
   if (b == 0 && ByteAt(chunk, q + 1) == 0) {
     uint8_t s = ByteAt(chunk, q + 2);
-    if (s == 13) {
+    if (s == kLineEnd) {
       q = uint16_t(q + 2);
       return false;
     }
@@ -92,8 +93,8 @@ uint8_t BlankControl(uint8_t ch) { return ch < 32 ? ' ' : ch; }
 void ClassifyLine(uint16_t p) {
   DecoderState& d = *Decoder;
   uint8_t b = ByteAt(CurrentChunk(), p);
-  d.RunsHaveAttr = b == 27;
-  d.RunsNoAttr = b == 0;
+  d.RunsHaveAttr = b == kPictureAttrRuns;
+  d.RunsNoAttr = b == kPictureRuns;
   d.PictureLine = d.RunsHaveAttr || d.RunsNoAttr;
 }
 
@@ -101,7 +102,7 @@ void ReadRun(uint16_t& p) {
   DecoderState& d = *Decoder;
   const uint8_t* chunk = CurrentChunk();
   d.RunBytes = 0;
-  if (ByteAt(chunk, p) == 13) return;
+  if (ByteAt(chunk, p) == kLineEnd) return;
   uint16_t q = p;
   bool whole = true;
   if (d.RunsHaveAttr)
@@ -128,15 +129,15 @@ platform::String255 LineText(uint16_t line, bool keepAll) {
   DecoderState& d = *Decoder;
   uint16_t p = uint16_t(h.LineIndex[line] + 1);
   const uint8_t first = ByteAt(chunk, p);
-  d.RunsHaveAttr = first == 27;
-  d.RunsNoAttr = first == 0;
+  d.RunsHaveAttr = first == kPictureAttrRuns;
+  d.RunsNoAttr = first == kPictureRuns;
   d.PictureLine = d.RunsHaveAttr || d.RunsNoAttr;
 
   uint8_t* out = text.Chars;
   unsigned n = 0;
   if (d.PictureLine) {
     p = uint16_t(p + 1);
-    while (ByteAt(chunk, p) != 13 && n < 255) {
+    while (ByteAt(chunk, p) != kLineEnd && n < 255) {
       ReadRun(p);
       unsigned count = d.RunCount;
       if (count > 255 - n) count = 255 - n;
@@ -147,7 +148,7 @@ platform::String255 LineText(uint16_t line, bool keepAll) {
     return text;
   }
 
-  d.LiteralLine = h.PhraseCoding != 0 && first == 1;
+  d.LiteralLine = h.PhraseCoding != 0 && first == kLiteralMark;
   if (d.LiteralLine) p = uint16_t(p + 1);
   uint16_t offset = uint16_t(p - 1);
   if (offset >= kChunkSize) return text;
@@ -166,7 +167,7 @@ platform::String255 LineText(uint16_t line, bool keepAll) {
   while (q < end && n <= 255 - 8) {
     uint8_t b = *q++;
     if (LineStops.Has(b)) {
-      if (b == 13) {
+      if (b == kLineEnd) {
         text.Length = uint8_t(n);
         return text;
       }
@@ -187,13 +188,13 @@ platform::String255 LineText(uint16_t line, bool keepAll) {
   // The last few characters of a full line, each cut at 255.
   while (q < end && n < 255) {
     uint8_t b = *q++;
-    if (b == 13) break;
-    if (b == 9) {
+    if (b == kLineEnd) break;
+    if (b == kTab) {
       unsigned count = 255 - n < 8 ? 255 - n : 8;
       std::memset(out + n, ' ', count);
       n += count;
     } else if (phraseSet.Has(b)) {
-      const Phrase& phrase = phrases[b - 127];
+      const Phrase& phrase = phrases[b - kFirstPhraseCode];
       unsigned count = phrase.Length < 6 ? phrase.Length : 6;
       if (count > 255 - n) count = 255 - n;
       std::memcpy(out + n, phrase.Chars, count);

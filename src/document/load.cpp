@@ -16,9 +16,6 @@ extern "C" const uint8_t BuiltinIssueImageEnd[];
 namespace document {
 namespace {
 
-// The one host-specific detail: where the running program's own file is.
-const char* OwnProgramFile() { return "/proc/self/exe"; }
-
 [[noreturn]] void Refuse(const std::string& file, const char* what) {
   std::fprintf(stderr, "reader: %s: %s\n", file.c_str(), what);
   std::fflush(stderr);
@@ -71,32 +68,21 @@ void LoadFile(const std::string& file) {
 // The image packed onto the program file, if there is one: false when the
 // file ends with no trailer.
 bool LoadPacked() {
-  std::FILE* f = std::fopen(OwnProgramFile(), "rb");
-  if (f == nullptr) return false;
   PackTrailer trailer;
-  bool found = std::fseek(f, -long(sizeof trailer), SEEK_END) == 0 &&
-               std::fread(&trailer, sizeof trailer, 1, f) == 1 &&
+  bool found = platform::ReadOwnProgramFile(&trailer, sizeof trailer, 0) &&
                std::memcmp(trailer.Magic, kPackMagic, sizeof kPackMagic) == 0;
-  if (!found) {
-    std::fclose(f);
-    return false;
-  }
-  std::string file(platform::ParamStr(0));
-  if (file.empty()) file = OwnProgramFile();
+  if (!found) return false;
+  const std::string file = platform::OwnProgramFileName();
   const uint8_t* s = reinterpret_cast<const uint8_t*>(&trailer.ImageSize);
   size_t size = size_t(s[0]) | size_t(s[1]) << 8 | size_t(s[2]) << 16 | size_t(s[3]) << 24;
   if (size != kImageSize) {
-    std::fclose(f);
     char why[120];
     std::snprintf(why, sizeof why, "the packed issue is %zu bytes long, not the %zu of an issue image",
                   size, kImageSize);
     Refuse(file, why);
   }
   std::vector<uint8_t> bytes(kImageSize);
-  bool read = std::fseek(f, -long(sizeof trailer + kImageSize), SEEK_END) == 0 &&
-              std::fread(bytes.data(), 1, kImageSize, f) == kImageSize;
-  std::fclose(f);
-  if (!read) Refuse(file, "cannot read the packed issue");
+  if (!platform::ReadOwnProgramFile(bytes.data(), kImageSize, sizeof trailer)) Refuse(file, "cannot read the packed issue");
   UseImage(file, bytes.data(), kImageSize);
   return true;
 }

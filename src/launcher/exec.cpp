@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "launcher/launcher.h"
+#include "platform/cp437.h"
 #include "platform/dosfiles.h"
 #include "platform/dosprocess.h"
 
@@ -14,8 +15,6 @@ constexpr uint8_t kAllAttributes = platform::kAttrReadOnly | platform::kAttrHidd
                                    platform::kAttrArchive;
 constexpr char kSwapBaseName[] = "rdswap1.$$$";
 constexpr int kDigitPosition = 7;  // in the base name, 1-based
-
-uint8_t Upcase(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
 bool Exists(TextRef name) {
   platform::FindResult found;
@@ -57,7 +56,7 @@ String255 FullPath(TextRef name) {
   std::string_view text = name.View();
   uint8_t letter;
   if (text.size() >= 2 && text[1] == ':') {
-    letter = Upcase(uint8_t(text[0]));
+    letter = platform::AsciiUpper(uint8_t(text[0]));
     text.remove_prefix(2);
   } else {
     letter = uint8_t('A' + dos.CurrentDrive());
@@ -109,7 +108,7 @@ String80 CurrentDirectoryText() {
 bool ChangeDriveAndDirectory(TextRef path) {
   platform::DosFiles& dos = platform::Dos();
   if (path.Len >= 2 && path.Data[1] == ':') {
-    uint8_t drive = uint8_t(Upcase(path.Data[0]) - 'A');
+    uint8_t drive = uint8_t(platform::AsciiUpper(path.Data[0]) - 'A');
     if (dos.SelectDrive(drive) != 0 || dos.CurrentDrive() != drive) return false;
     if (path.Len == 2) return true;
   }

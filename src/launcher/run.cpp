@@ -6,7 +6,8 @@
 #include "console/video.h"
 #include "launcher/launcher.h"
 #include "launcher/markers.h"
-#include "reader/viewer.h"
+#include "platform/doserrors.h"
+#include "viewer/viewer.h"
 
 namespace launcher {
 
@@ -49,7 +50,7 @@ void RunProgram(String255& markerText) {
   uint8_t savedRows = Video->ScreenRows;
   String80 parameters;
   ParseMarker(markerText, parameters);
-  reader::PrepareChildScreen();
+  viewer::PrepareChildScreen();
   String255 line("Executing ");
   line.Append(markerText);
   ConsoleWrite(line);
@@ -61,12 +62,12 @@ void RunProgram(String255& markerText) {
   if (result != 0) {
     SetupScreen();
     FillArea(1, 1, 80, Video->ScreenRows, 7, 0, ' ');
-    if (result == 2) {
+    if (result == platform::kFileNotFound) {
       String255 text(markerText);
       text.Append(" not found.  ");
       text.Append("Press any key.");
       MessageCentred(1, 80, 10, 14, 0, text);
-    } else if (result == 8) {
+    } else if (result == platform::kNotEnoughMemory) {
       MessageCentred(1, 80, 10, 14, 0, "Not enough memory to run program.");
       MessageCentred(1, 80, 11, 14, 0, "Consider increasing the availability of");
       MessageCentred(1, 80, 12, 14, 0, "either EMS memory or disk space on current drive.");
@@ -88,7 +89,7 @@ void RunProgram(String255& markerText) {
       WaitAnyKey();
     }
     SetupScreen();
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
   }
 
   // The child left fewer rows than the 8x8 font gave the reader: back to it.
@@ -97,7 +98,7 @@ void RunProgram(String255& markerText) {
     Video->ScreenRows = ReadScreenRows();
     DetectAdapterKind();
     HideCursor();
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
   }
 }
 

@@ -6,22 +6,22 @@
 #include "document/decoder.h"
 #include "launcher/launcher.h"
 #include "launcher/markers.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace launcher {
 namespace {
 
 uint16_t WindowLastLine() {
-  return uint16_t(reader::Viewer->TopLine + console::Video->ScreenRows - 3);
+  return uint16_t(viewer::Viewer->TopLine + console::Video->ScreenRows - 3);
 }
 
 }  // namespace
 
 void MoveProgramHighlight(bool forward, uint16_t& highlighted) {
-  uint16_t top = reader::Viewer->TopLine;
+  uint16_t top = viewer::Viewer->TopLine;
   uint16_t last = WindowLastLine();
   if (highlighted >= top && highlighted <= last)
-    reader::DrawTextLine(highlighted, uint8_t(highlighted - top + 2));
+    viewer::DrawTextLine(highlighted, uint8_t(highlighted - top + 2));
   do {
     if (forward)
       highlighted = highlighted >= last ? top : uint16_t(highlighted + 1);
@@ -37,7 +37,7 @@ void MoveProgramHighlight(bool forward, uint16_t& highlighted) {
 }
 
 void SelectProgram() {
-  uint16_t top = reader::Viewer->TopLine;
+  uint16_t top = viewer::Viewer->TopLine;
   uint16_t last = WindowLastLine();
   uint8_t rows = console::Video->ScreenRows;
   uint8_t count = 0;
@@ -82,8 +82,8 @@ void SelectProgram() {
     String255 text = document::LineText(choice, true);
     RunProgram(text);
   }
-  reader::ShowStatusLine();
-  reader::RedrawTextWindow();
+  viewer::ShowStatusLine();
+  viewer::RedrawTextWindow();
 }
 
 }  // namespace launcher

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "launcher/launcher.h"
+#include "platform/cp437.h"
 #include "platform/dosfiles.h"
 #include "platform/dosprocess.h"
 #include "platform/ems.h"
@@ -64,43 +65,59 @@ void SwapExitHandler() {
   ReleaseSwap();
 }
 
-// Everything from here to RestoreImage runs with the image away (or about to
-// be): it uses the resident variables and the platform only.
+// Everything from here to the end of RestoreFromEms runs with the image away
+// (or about to be): it uses the resident variables and the platform only.
+
+// Takes the image's BytesRemaining bytes from its base in pieces of the given
+// size: step(at, n, index) for each, n being the piece's size or what is
+// left.  Stops at the first step that fails, BytesRemaining left as before it.
+template <class Step>
+bool CopyImage(ResidentVars& r, uint32_t piece, Step step) {
+  uint8_t* at = r.ImageBase;
+  for (uint16_t index = 0; r.BytesRemaining > 0; ++index) {
+    uint32_t n = uint32_t(r.BytesRemaining) < piece ? uint32_t(r.BytesRemaining) : piece;
+    if (!step(at, n, index)) return false;
+    at += piece;
+    r.BytesRemaining -= int32_t(n);
+  }
+  return true;
+}
+
 bool SaveToFile(ResidentVars& r) {
   platform::DosFiles& dos = platform::Dos();
   uint32_t pos = 0;
   if (dos.Seek(r.SwapFileHandle, 0, 0, pos) != 0) return false;
-  uint8_t* at = r.ImageBase;
-  while (r.BytesRemaining > 0) {
-    uint32_t n = uint32_t(r.BytesRemaining) < kFileChunk ? uint32_t(r.BytesRemaining) : kFileChunk;
-    uint16_t done = 0;
-    // A DOS write takes at most 65,535 bytes; 32,768 fits.
-    if (dos.Write(r.SwapFileHandle, at, uint16_t(n), done) != 0 || done < n) return false;
-    at += kFileChunk;
-    r.BytesRemaining -= int32_t(n);
-  }
+  // A DOS write takes at most 65,535 bytes; 32,768 fits.
+  if (!CopyImage(r, kFileChunk, [&](uint8_t* at, uint32_t n, uint16_t) {
+        uint16_t done = 0;
+        return dos.Write(r.SwapFileHandle, at, uint16_t(n), done) == 0 && done >= n;
+      }))
+    return false;
   r.MediumFlag = 0;
   platform::DosHandle copy = 0;
   if (dos.Duplicate(r.SwapFileHandle, copy) == 0) dos.Close(copy);
   return true;
 }
 
-bool SaveToEms(ResidentVars& r) {
+// Each 16 KB page of the image through physical page 0 of the frame, the
+// mapping there kept and given back around it.
+template <class Copy>
+bool CopyThroughFrame(ResidentVars& r, Copy copy) {
   platform::Ems& ems = platform::EmsManager();
   ems.SavePageMap(r.EmsHandle);
   uint8_t* frame = ems.FrameMemory(r.EmsPageFrame);
-  uint8_t* at = r.ImageBase;
-  for (uint16_t page = 0; r.BytesRemaining > 0; ++page) {
-    if (ems.Map(r.EmsHandle, 0, page) != 0 || frame == nullptr) {
-      ems.RestorePageMap(r.EmsHandle);
-      return false;
-    }
-    uint32_t n = uint32_t(r.BytesRemaining) < kEmsPage ? uint32_t(r.BytesRemaining) : kEmsPage;
-    std::memcpy(frame, at, n);
-    at += kEmsPage;
-    r.BytesRemaining -= int32_t(n);
-  }
+  const bool done = CopyImage(r, kEmsPage, [&](uint8_t* at, uint32_t n, uint16_t page) {
+    if (ems.Map(r.EmsHandle, 0, page) != 0 || frame == nullptr) return false;
+    copy(at, frame, n);
+    return true;
+  });
   ems.RestorePageMap(r.EmsHandle);
+  return done;
+}
+
+bool SaveToEms(ResidentVars& r) {
+  if (!CopyThroughFrame(r, [](uint8_t* at, uint8_t* frame, uint32_t n) { std::memcpy(frame, at, n); }))
+    return false;
   r.MediumFlag = 1;
   return true;
 }
@@ -108,31 +125,17 @@ bool SaveToEms(ResidentVars& r) {
 void RestoreFromFile(ResidentVars& r) {
   platform::DosFiles& dos = platform::Dos();
   uint32_t pos = 0;
-  if (dos.Seek(r.SwapFileHandle, 0, 0, pos) != 0) platform::TerminateNow(254);
-  uint8_t* at = r.ImageBase;
-  while (r.BytesRemaining > 0) {
-    uint32_t n = uint32_t(r.BytesRemaining) < kFileChunk ? uint32_t(r.BytesRemaining) : kFileChunk;
-    uint16_t done = 0;
-    if (dos.Read(r.SwapFileHandle, at, uint16_t(n), done) != 0 || done < n)
-      platform::TerminateNow(254);
-    at += kFileChunk;
-    r.BytesRemaining -= int32_t(n);
-  }
+  if (dos.Seek(r.SwapFileHandle, 0, 0, pos) != 0) platform::TerminateNow(platform::kExitSwapFileFailed);
+  if (!CopyImage(r, kFileChunk, [&](uint8_t* at, uint32_t n, uint16_t) {
+        uint16_t done = 0;
+        return dos.Read(r.SwapFileHandle, at, uint16_t(n), done) == 0 && done >= n;
+      }))
+    platform::TerminateNow(platform::kExitSwapFileFailed);
 }
 
 void RestoreFromEms(ResidentVars& r) {
-  platform::Ems& ems = platform::EmsManager();
-  ems.SavePageMap(r.EmsHandle);
-  uint8_t* frame = ems.FrameMemory(r.EmsPageFrame);
-  uint8_t* at = r.ImageBase;
-  for (uint16_t page = 0; r.BytesRemaining > 0; ++page) {
-    if (ems.Map(r.EmsHandle, 0, page) != 0 || frame == nullptr) platform::TerminateNow(253);
-    uint32_t n = uint32_t(r.BytesRemaining) < kEmsPage ? uint32_t(r.BytesRemaining) : kEmsPage;
-    std::memcpy(at, frame, n);
-    at += kEmsPage;
-    r.BytesRemaining -= int32_t(n);
-  }
-  ems.RestorePageMap(r.EmsHandle);
+  if (!CopyThroughFrame(r, [](uint8_t* at, uint8_t* frame, uint32_t n) { std::memcpy(at, frame, n); }))
+    platform::TerminateNow(platform::kExitEmsRestoreFailed);
 }
 
 }  // namespace
@@ -192,8 +195,7 @@ bool PrepareSwap(const uint8_t* top, TextRef swapFileName) {
   platform::DosFiles& dos = platform::Dos();
   uint8_t drive;
   if (swapFileName.Len >= 2 && swapFileName.Data[1] == ':') {
-    uint8_t letter = swapFileName.Data[0];
-    if (letter >= 'a' && letter <= 'z') letter = uint8_t(letter - 32);
+    uint8_t letter = platform::AsciiUpper(swapFileName.Data[0]);
     drive = uint8_t(letter - 'A' + 1);
   } else {
     drive = uint8_t(dos.CurrentDrive() + 1);
@@ -258,7 +260,7 @@ uint16_t ExecWithSwap(TextRef programPath, TextRef commandLine) {
   r.Result = proc.Exec(TextRef(r.ProgramPath), r.ParamBlock);
 
   if (proc.ResizeBlock(r.ProgramBase, r.SavedBlockSize, largest) != 0)
-    platform::TerminateNow(255);
+    platform::TerminateNow(platform::kExitBlockRestoreFailed);
 
   r.BytesRemaining = r.ImageSize;
   if (r.MediumFlag == 0)

@@ -4,17 +4,20 @@
 #include "console/schemes.h"
 #include "console/screen.h"
 #include "console/video.h"
+#include "document/controls.h"
 #include "document/decoder.h"
 #include "output/output.h"
 #include "output/scope.h"
 #include "platform/dosfiles.h"
-#include "reader/viewer.h"
+#include "platform/keycodes.h"
+#include "viewer/viewer.h"
 
 namespace output {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::kEnter;
+using platform::kEsc;
 
 uint8_t BottomRow() { return console::Video->ScreenRows; }
 
@@ -44,26 +47,22 @@ struct FileWriter {
 bool ConfirmOverwrite() {
   console::ShowCursor();
   console::MoveCursor(1, BottomRow());
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   console::Video->CurrentAttr = console::Scheme->PromptAttr;
   console::WriteAtCursor(" File already exists, Overwrite? (Y/N) Y ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
-  uint8_t key;
-  for (;;) {
-    key = console::UpcaseKey(console::GetKey());
-    if (console::Keyboard->ExtendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'N' || key == 'Y') break;
-  }
+  static const uint8_t kAnswers[] = {kEnter, kEsc, 'N', 'Y'};
+  const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   return key == kEnter || key == 'Y';
 }
 
 uint8_t FileChar(uint8_t ch) {
   switch (ch) {
-    case 6: case 16: case 3: return '<';
-    case 5: case 17: case 4: return '>';
-    case 12: return ' ';
+    case document::kBoldOn: case document::kItalicOn: case document::kUnderlineOn: return '<';
+    case document::kBoldOff: case document::kItalicOff: case document::kUnderlineOff: return '>';
+    case document::kFormFeed: return ' ';
     default: return ch;
   }
 }
@@ -71,7 +70,7 @@ uint8_t FileChar(uint8_t ch) {
 void WriteError(FileWriter& file) {
   ShowErrorWaitEsc("File write error");
   platform::Dos().Close(file.Handle);
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 }  // namespace
@@ -83,7 +82,7 @@ void SendToFile() {
 
   o.OutputFileName = console::PromptForText("Filename to send to: ", o.OutputFileName);
   if (console::Keyboard->PromptEndKey == kEsc) {
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
   const platform::String80 name = o.OutputFileName;
@@ -100,7 +99,7 @@ void SendToFile() {
     platform::String255 message("Cannot create ");
     message.Append(name);
     ShowErrorWaitEsc(message);
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
 
@@ -126,8 +125,8 @@ void SendToFile() {
       if (key == kEsc && !console::Keyboard->ExtendedKey) {
         dos.Close(file.Handle);
         dos.Delete(name);
-        reader::ShowStatusLine();
-        reader::RedrawTextWindow();
+        viewer::ShowStatusLine();
+        viewer::RedrawTextWindow();
         return;
       }
     }
@@ -145,12 +144,12 @@ void SendToFile() {
   }
   if (dos.Close(file.Handle) != 0) {
     ShowErrorWaitEsc("File write error");
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
   document::DecoderState& d = *document::Decoder;
   d.RunsHaveAttr = d.RunsNoAttr = d.PictureLine = false;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 }  // namespace output

@@ -7,18 +7,25 @@
 #include "document/image.h"
 #include "output/output.h"
 #include "output/scope.h"
+#include "platform/keycodes.h"
 #include "platform/printer.h"
-#include "reader/viewer.h"
+#include "viewer/viewer.h"
 
 namespace output {
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::kEnter;
+using platform::kEsc;
 
 uint8_t BottomRow() { return console::Video->ScreenRows; }
 
-bool PrinterReady() { return (platform::PrinterStatus(0) & 0xB8) == 0x90; }
+// Not busy and selected, with no paper-out or I/O error.
+bool PrinterReady() {
+  constexpr uint8_t kWatched = platform::kPrinterNotBusy | platform::kPrinterOutOfPaper |
+                               platform::kPrinterSelected | platform::kPrinterIoError;
+  return (platform::PrinterStatus(0) & kWatched) == (platform::kPrinterNotBusy | platform::kPrinterSelected);
+}
 
 // Bytes for the channel, gathered while one line is composed and sent
 // before anything waits for the user.  A write that fails ends the print:
@@ -56,7 +63,7 @@ void ShowBanner() {
 }
 
 void PageHeader(PrinterOut& out) {
-  out.Put(reader::IntToText(Output->PageNumber, 73));
+  out.Put(viewer::IntToText(Output->PageNumber, 73));
   out.Put(".");
   for (int i = 0; i < 6; ++i) out.LineEnd();
 }
@@ -132,14 +139,10 @@ bool AskPrinterKind(PrinterKind& kind) {
       " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
   console::ShowCursor();
-  uint8_t key;
-  for (;;) {
-    key = console::UpcaseKey(console::GetKey());
-    if (console::Keyboard->ExtendedKey) continue;
-    if (key == kEnter || key == kEsc || key == 'E' || key == 'H') break;
-  }
+  static const uint8_t kAnswers[] = {kEnter, kEsc, 'E', 'H'};
+  const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   kind = key == 'H' ? PrinterKind::Hp : PrinterKind::Epson;
   return key != kEsc;
 }
@@ -168,7 +171,7 @@ bool ReadNumber(platform::TextRef text, int& value) {
 platform::String255 PageLengthText(int16_t n) {
   platform::String255 text;
   if (n < 0) text.Append("-");
-  text.Append(reader::IntToText(uint16_t(n < 0 ? -int(n) : n), 1));
+  text.Append(viewer::IntToText(uint16_t(n < 0 ? -int(n) : n), 1));
   return text;
 }
 
@@ -250,7 +253,7 @@ void PrintText() {
   if (!PrinterReady()) {
     console::ConsoleWrite("\a");
     ShowErrorWaitEsc("Printer not ready");
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
   PrinterKind kind;
@@ -258,7 +261,7 @@ void PrintText() {
   FillPrinterCodes(kind);
   o.PageLength = 66;
   if (!AskSettings()) return;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   AskYesNo("Pause after each page", o.PauseEachPage);
   AskYesNo("Use alternative line drawing characters", o.AltLineChars);
   ShowBanner();
@@ -271,7 +274,7 @@ void PrintText() {
     console::ConsoleWrite("\a");
     ShowErrorWaitEsc("Printer not ready");
   }
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 }  // namespace output

@@ -8,9 +8,10 @@
 #include "document/decoder.h"
 #include "document/image.h"
 #include "output/output.h"
+#include "platform/keycodes.h"
 #include "platform/printer.h"
-#include "reader/viewer.h"
 #include "search/search.h"
+#include "viewer/viewer.h"
 
 namespace output {
 
@@ -18,7 +19,8 @@ platform::ImageVar<OutputState> Output;
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::kEnter;
+using platform::kEsc;
 
 uint8_t BottomRow() { return console::Video->ScreenRows; }
 
@@ -45,16 +47,9 @@ void ChooseOutputRange() {
   console::WriteAtCursor(" <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
   console::ShowCursor();
-  uint8_t choice;
-  for (;;) {
-    uint8_t key = console::UpcaseKey(console::GetKey());
-    if (console::Keyboard->ExtendedKey) continue;
-    if (key == kEnter) key = 'S';
-    if (key == kEsc || key == 'W' || key == 'S' || key == 'C') {
-      choice = key;
-      break;
-    }
-  }
+  static const uint8_t kAnswers[] = {kEnter, kEsc, 'W', 'S', 'C'};
+  uint8_t choice = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
+  if (choice == kEnter) choice = 'S';
   console::Keyboard->PromptEndKey = choice == kEsc ? kEsc : 0;
   console::HideCursor();
   const document::DocumentHeader& h = document::Header();
@@ -69,7 +64,7 @@ void ChooseOutputRange() {
       o.LastLine = search::SectionLastLine();
       break;
     case 'C': {
-      uint16_t top = reader::Viewer->TopLine;
+      uint16_t top = viewer::Viewer->TopLine;
       uint32_t last = uint32_t(top) + console::Video->ScreenRows - 3;
       o.FirstLine = top;
       o.LastLine = uint16_t(last > h.LineCount() ? h.LineCount() : last);
@@ -79,13 +74,13 @@ void ChooseOutputRange() {
       break;
   }
   console::Video->CurrentAttr = console::Scheme->NormalAttr;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 bool ComposeOutputLine(uint16_t line, platform::String255& text) {
   platform::String255 decoded = document::LineText(line, true);
   if (!document::Decoder->PictureLine && decoded.StartsWith("-C-")) return false;
-  text = reader::Viewer->MarginText;
+  text = viewer::Viewer->MarginText;
   text.Append(decoded);
   return true;
 }
@@ -100,18 +95,12 @@ void AskYesNo(platform::TextRef question, bool& answer) {
   console::WriteAtCursor(answer ? "Y " : "N ");
   console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
   console::ShowCursor();
-  for (;;) {
-    uint8_t key = console::UpcaseKey(console::GetKey());
-    if (console::Keyboard->ExtendedKey) continue;
-    if (key == kEnter) break;
-    if (key == 'Y' || key == 'N') {
-      answer = key == 'Y';
-      break;
-    }
-  }
+  static const uint8_t kAnswers[] = {kEnter, 'Y', 'N'};
+  const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
+  if (key != kEnter) answer = key == 'Y';
   console::HideCursor();
   console::Video->CurrentAttr = console::Scheme->NormalAttr;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 void ShowErrorWaitEsc(platform::TextRef message) {
@@ -123,7 +112,7 @@ void ShowErrorWaitEsc(platform::TextRef message) {
     uint8_t key = console::GetKey();
     if (key == kEsc && !console::Keyboard->ExtendedKey) break;
   }
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 void FillPrinterCodes(PrinterKind kind) {
@@ -146,7 +135,7 @@ platform::ShortString<8> PageLengthCode(int16_t n) {
   platform::ShortString<8> result;
   if (o.Kind == PrinterKind::Hp) {
     result.Append(code.Data(), size_t(code.Len() - 1));
-    result.Append(reader::IntToText(uint16_t(n), 1));
+    result.Append(viewer::IntToText(uint16_t(n), 1));
     result.Append(code[code.Len() - 1]);
   } else {
     result = code;

@@ -190,51 +190,51 @@ uint16_t TakeKey() {
 
 void Int10(Regs& r) {
   switch (r.ah()) {
-    case 0x00:
+    case 0x00:  // set video mode
       SetMode(r.al());
       break;
-    case 0x01:
+    case 0x01:  // set cursor shape
       Hw.CursorStart = r.ch();
       Hw.CursorEnd = r.cl();
       break;
-    case 0x02:
+    case 0x02:  // set cursor position
       if (r.bh() == 0) {
         Hw.CursorRow = r.dh();
         Hw.CursorColumn = r.dl();
       }
       break;
-    case 0x03:
+    case 0x03:  // read cursor position and shape
       r.set_dh(Hw.CursorRow);
       r.set_dl(Hw.CursorColumn);
       r.set_ch(Hw.CursorStart);
       r.set_cl(Hw.CursorEnd);
       break;
-    case 0x06:
-    case 0x07:
+    case 0x06:  // scroll window up
+    case 0x07:  // scroll window down
       if (Hw.TextMode) Scroll(r, r.ah() == 0x06);
       break;
-    case 0x0E:
+    case 0x0E:  // teletype output (only the bell is kept)
       if (r.al() == 0x07) {
         ++Hw.Bells;
         if (Display* d = CurrentDisplay()) d->Bell();
       }
       break;
-    case 0x0F:
+    case 0x0F:  // read video mode
       r.set_al(Hw.Mode);
       r.set_ah(Hw.Mode <= 1 ? 40 : (Hw.Mode == 0x13 ? 40 : 80));
       r.set_bh(0);
       break;
-    case 0x10:
+    case 0x10:  // palette registers (AL 3: blink or intensity)
       if (r.al() == 0x03 && EgaVga()) Hw.BiosBlink = r.bl() != 0;
       break;
-    case 0x11:
+    case 0x11:  // character generator (AL 2, 12h: 8-line font)
       if ((r.al() == 0x12 || r.al() == 0x02) && EgaVga() && Hw.TextMode) {
         Hw.Rows = FontRows();
         Hw.CursorStart = 6;
         Hw.CursorEnd = 7;
       }
       break;
-    case 0x12:
+    case 0x12:  // alternate select (EGA/VGA information, scan lines)
       if (r.bl() == 0x10 && EgaVga()) {
         r.set_bh(0);     // colour display
         r.set_bl(3);     // 256 KB
@@ -246,13 +246,13 @@ void Int10(Regs& r) {
         r.set_al(0x12);
       }
       break;
-    case 0x1A:
+    case 0x1A:  // read display combination (VGA only)
       if (r.al() == 0x00 && Hw.Kind == Adapter::Vga) {
         r.set_al(0x1A);
         r.bx = 0x0008;  // VGA with a colour display, no second display
       }
       break;
-    case 0x1C:
+    case 0x1C:  // video state buffer size (VGA only)
       if (r.al() == 0x00 && Hw.Kind == Adapter::Vga) {
         r.set_al(0x1C);
         r.bx = 0x000D;  // 64-byte blocks for the states asked in CX

@@ -65,6 +65,43 @@ void AppendUtf8(std::string& out, char32_t cp) {
   out.append(buf, EncodeUtf8(cp, buf));
 }
 
+int Utf8Length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+int32_t DecodeUtf8(std::string_view s, size_t& i) {
+  const uint8_t lead = uint8_t(s[i]);
+  const int length = Utf8Length(lead);
+  if (length == 1) {
+    ++i;
+    return lead;
+  }
+  if (length == 0 || i + size_t(length) > s.size()) {
+    ++i;
+    return -1;
+  }
+  int32_t cp = lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    const uint8_t c = uint8_t(s[i + size_t(k)]);
+    if ((c & 0xC0) != 0x80) {
+      ++i;
+      return -1;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static const int32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return -1;
+  }
+  i += size_t(length);
+  return cp;
+}
+
 int UnicodeToCp437(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return int(cp);
   for (int i = 0; i < 256; ++i)

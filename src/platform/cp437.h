@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,5 +19,17 @@ int UnicodeToCp437(char32_t cp);
 // appended to a string.
 size_t EncodeUtf8(char32_t cp, char* out);
 void AppendUtf8(std::string& out, char32_t cp);
+
+// The length of the UTF-8 sequence that lead begins: 1 for ASCII, 2 to 4,
+// or 0 for a byte that begins none (a continuation byte, C0, C1, F5..FF).
+int Utf8Length(uint8_t lead);
+
+// The character at s[i], moving i past it; -1 for a malformed sequence (a
+// bad lead byte, cut short, a bad continuation byte, overlong, a surrogate,
+// beyond U+10FFFF), moving i past its first byte only.
+int32_t DecodeUtf8(std::string_view s, size_t& i);
+
+// ASCII a-z folded to A-Z; every other byte unchanged.
+constexpr uint8_t AsciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
 
 }  // namespace platform

@@ -27,14 +27,14 @@
 
 #include "platform/bios.h"
 #include "platform/cp437.h"
+#include "platform/doserrors.h"
+#include "platform/hostio.h"
 #include "platform/process.h"
 
 namespace platform {
 namespace {
 
-constexpr uint16_t kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kTooManyFiles = 4,
-                   kAccessDenied = 5, kInvalidHandle = 6, kInvalidDrive = 15,
-                   kWriteFault = 29, kFileExists = 80;
+constexpr uint16_t kOk = 0;
 constexpr uint8_t kDriveC = 2;
 // Hidden, system and archive live in a user extended attribute where the
 // host file system keeps one.
@@ -58,21 +58,12 @@ uint16_t DosError(int err) {
 std::string HostToDos(const std::string& name) {
   std::string out;
   for (size_t i = 0; i < name.size();) {
-    unsigned char c = (unsigned char)name[i];
-    char32_t cp = c;
-    size_t n = 1;
-    if (c >= 0xC0 && c < 0xE0 && i + 1 < name.size()) {
-      cp = char32_t(((c & 0x1F) << 6) | (name[i + 1] & 0x3F)), n = 2;
-    } else if (c >= 0xE0 && c < 0xF0 && i + 2 < name.size()) {
-      cp = char32_t(((c & 0x0F) << 12) | ((name[i + 1] & 0x3F) << 6) | (name[i + 2] & 0x3F));
-      n = 3;
-    } else if (c >= 0x80) {
-      cp = 0xFFFD;
-      while (i + n < name.size() && ((unsigned char)name[i + n] & 0xC0) == 0x80) ++n;
-    }
-    int b = cp < 0x80 ? int(cp) : UnicodeToCp437(cp);
+    int32_t cp = DecodeUtf8(name, i);
+    // A malformed sequence is one '?', with the continuation bytes after it.
+    if (cp < 0)
+      while (i < name.size() && ((unsigned char)name[i] & 0xC0) == 0x80) ++i;
+    int b = cp < 0 ? -1 : cp < 0x80 ? int(cp) : UnicodeToCp437(char32_t(cp));
     out += b < 0 ? '?' : char(b);
-    i += n;
   }
   return out;
 }
@@ -80,10 +71,7 @@ std::string HostToDos(const std::string& name) {
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
+    if (AsciiUpper(uint8_t(a[i])) != AsciiUpper(uint8_t(b[i]))) return false;
   }
   return true;
 }
@@ -139,25 +127,6 @@ void UnpackTime(time_t t, uint16_t& date, uint16_t& time) {
   time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
-// write() with SIGPIPE held back and taken away: a FIFO whose reader has
-// gone is a failed write, not the end of the program.
-ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
-  sigset_t pipeSig, old;
-  sigemptyset(&pipeSig);
-  sigaddset(&pipeSig, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
-  ssize_t n = write(fd, bytes, count);
-  int err = errno;
-  if (n < 0 && err == EPIPE) {
-    struct timespec zero = {0, 0};
-    while (sigtimedwait(&pipeSig, nullptr, &zero) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return n;
-}
-
 // The folders behind the drives D: onwards, in letter order.
 std::vector<std::string> FolderDrives;
 
@@ -165,7 +134,7 @@ class HostDosFiles : public DosFiles {
  public:
   uint16_t Open(TextRef name, uint8_t mode, DosHandle& handle) override {
     handle = 0;
-    if (mode > 2) return 12;  // invalid access code
+    if (mode > 2) return kInvalidAccessCode;
     std::string path = HostPath(name);
     if (path.empty()) return kInvalidDrive;
     struct stat st;
@@ -229,7 +198,7 @@ class HostDosFiles : public DosFiles {
                 uint32_t& position) override {
     position = 0;
     if (!Handles.count(handle)) return kInvalidHandle;
-    if (origin > 2) return 1;  // invalid function
+    if (origin > 2) return kInvalidFunction;
     off_t r = lseek(handle, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     if (r < 0) return errno == EINVAL ? 25 : DosError(errno);  // 25: seek error
     position = uint32_t(r);
@@ -393,7 +362,7 @@ class HostDosFiles : public DosFiles {
       else AppendUtf8(text, kCp437ToUnicode[b]);
     }
     bool driveGiven = text.size() >= 2 && text[1] == ':' &&
-                      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+                      AsciiUpper(uint8_t(text[0])) >= 'A' && AsciiUpper(uint8_t(text[0])) <= 'Z';
     std::string root = Root();
     if (driveGiven) {
       char letter = char(text[0] & ~0x20);

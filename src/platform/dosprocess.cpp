@@ -14,7 +14,9 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/doserrors.h"
 #include "platform/dosfiles.h"
+#include "platform/hostio.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 
@@ -98,18 +100,11 @@ std::string HostToDos(const std::string& root, const std::string& folder) {
       continue;
     }
     // One UTF-8 character, written as its code page 437 byte.
-    int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + size_t(length) > rel.size()) return {};
-    char32_t cp = b & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      uint8_t c = uint8_t(rel[i + size_t(k)]);
-      if ((c & 0xC0) != 0x80) return {};
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    int ch = UnicodeToCp437(cp);
+    int32_t cp = DecodeUtf8(rel, i);
+    if (cp < 0) return {};
+    int ch = UnicodeToCp437(char32_t(cp));
     if (ch < 0x80) return {};
     out += char(ch);
-    i += size_t(length);
   }
   return out;
 }
@@ -127,14 +122,12 @@ class ProductionProcess : public DosProcess {
   ShortString<255> EnvironmentValue(TextRef name) override {
     BuildEnvironment();
     std::string want(name.View());
-    for (char& c : want)
-      if (c >= 'a' && c <= 'z') c = char(c - 32);
+    for (char& c : want) c = char(AsciiUpper(uint8_t(c)));
     for (const std::string& entry : Environment) {
       size_t eq = entry.find('=');
       if (eq == std::string::npos) continue;
       std::string key = entry.substr(0, eq);
-      for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
+      for (char& c : key) c = char(AsciiUpper(uint8_t(c)));
       if (key == want) return ShortString<255>(std::string_view(entry).substr(eq + 1));
     }
     return {};
@@ -149,24 +142,24 @@ class ProductionProcess : public DosProcess {
     std::string dosName(path.View());
     size_t nul = dosName.find('\0');
     if (nul != std::string::npos) dosName.resize(nul);
-    if (dosName.empty()) return 2;
+    if (dosName.empty()) return kFileNotFound;
     std::string host = Dos().HostPath(TextRef(dosName));
-    if (host.empty()) return 3;  // no such drive
+    if (host.empty()) return kPathNotFound;  // no such drive
     struct stat st;
     if (stat(host.c_str(), &st) != 0) {
-      if (errno == ENOTDIR) return 3;
-      if (errno != ENOENT) return 5;
+      if (errno == ENOTDIR) return kPathNotFound;
+      if (errno != ENOENT) return kAccessDenied;
       size_t slash = host.rfind('/');
       std::string parent = slash == std::string::npos ? "." : host.substr(0, slash + 1);
       struct stat pst;
       return stat(parent.c_str(), &pst) == 0 && S_ISDIR(pst.st_mode) ? 2 : 3;
     }
-    if (S_ISDIR(st.st_mode)) return 5;
+    if (S_ISDIR(st.st_mode)) return kAccessDenied;
 
     // The child gets the largest free block for its run.
     InitArena();
     uint16_t largest = LargestFree();
-    if (largest == 0) return 8;
+    if (largest == 0) return kNotEnoughMemory;
     uint16_t childSeg = 0, unused = 0;
     AllocateBlock(largest, childSeg, unused);
 
@@ -234,7 +227,7 @@ class ProductionProcess : public DosProcess {
     InitArena();
     largest = 0;
     int i = Find(segment);
-    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return 9;
+    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return kInvalidBlock;
     size_t k = size_t(i);
     MemoryBlock& b = Blocks[k];
     if (paragraphs <= b.Size) {
@@ -255,7 +248,7 @@ class ProductionProcess : public DosProcess {
     if (nextFree) room += 1u + Blocks[k + 1].Size;
     if (paragraphs > room) {
       largest = uint16_t(room);
-      return 8;
+      return kNotEnoughMemory;
     }
     if (nextFree) {
       Blocks.erase(Blocks.begin() + long(k) + 1);
@@ -287,13 +280,13 @@ class ProductionProcess : public DosProcess {
       }
       return 0;
     }
-    return 8;
+    return kNotEnoughMemory;
   }
 
   uint16_t FreeBlock(uint16_t segment) override {
     InitArena();
     int i = Find(segment);
-    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return 9;
+    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return kInvalidBlock;
     Blocks[size_t(i)].Owner = kOwnerFree;
     Merge();
     return 0;
@@ -306,19 +299,17 @@ class ProductionProcess : public DosProcess {
       d->Suspend();
     }
     // The child owns Ctrl+C and Ctrl+\ while it runs; the reader only waits.
-    struct sigaction ign;
-    std::memset(&ign, 0, sizeof ign);
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    sigaction(SIGINT, &ign, &SavedInt);
-    sigaction(SIGQUIT, &ign, &SavedQuit);
+    auto take = [](void (*handler)(int), int a, struct sigaction* savedA, int b, struct sigaction* savedB) {
+      struct sigaction action;
+      std::memset(&action, 0, sizeof action);
+      action.sa_handler = handler;
+      sigemptyset(&action.sa_mask);
+      sigaction(a, &action, savedA);
+      sigaction(b, &action, savedB);
+    };
+    take(SIG_IGN, SIGINT, &SavedInt, SIGQUIT, &SavedQuit);
     // An end asked for now waits for the child and the reader's memory.
-    struct sigaction note;
-    std::memset(&note, 0, sizeof note);
-    note.sa_handler = OnEndWhileChildRuns;
-    sigemptyset(&note.sa_mask);
-    sigaction(SIGTERM, &note, &SavedTerm);
-    sigaction(SIGHUP, &note, &SavedHup);
+    take(OnEndWhileChildRuns, SIGTERM, &SavedTerm, SIGHUP, &SavedHup);
     Handed = true;
   }
 
@@ -345,13 +336,13 @@ class ProductionProcess : public DosProcess {
 
   static uint16_t ErrorCode(int err) {
     switch (err) {
-      case ENOENT: return 2;
-      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
-      case EACCES: case EPERM: case ETXTBSY: case EISDIR: return 5;
-      case ENOMEM: case EAGAIN: return 8;
-      case E2BIG: return 10;
-      case ENOEXEC: return 11;
-      default: return 31;  // general failure
+      case ENOENT: return kFileNotFound;
+      case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kPathNotFound;
+      case EACCES: case EPERM: case ETXTBSY: case EISDIR: return kAccessDenied;
+      case ENOMEM: case EAGAIN: return kNotEnoughMemory;
+      case E2BIG: return kBadEnvironment;
+      case ENOEXEC: return kBadFormat;
+      default: return kGeneralFailure;
     }
   }
 
@@ -383,15 +374,9 @@ class ProductionProcess : public DosProcess {
       folders.push_back({host, HostToDos(root, host), likely});
     };
     const char* hostPath = std::getenv("PATH");
-    std::string hostList = hostPath ? hostPath : "";
-    size_t from = 0;
-    while (from <= hostList.size()) {
-      size_t colon = hostList.find(':', from);
-      if (colon == std::string::npos) colon = hostList.size();
-      std::string folder = hostList.substr(from, colon - from);
+    for (std::string folder : SearchPathFolders(hostPath ? hostPath : "")) {
       while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       add(folder, folder == "/usr/local/bin" || folder == "/usr/bin" || folder == "/bin");
-      from = colon + 1;
     }
     add(std::string(ProgramFolder()), true);
     if (!folders.empty()) folders.back().Likely = true;
@@ -539,8 +524,8 @@ const uint8_t* ParseFileName(const uint8_t* text, uint8_t control, uint8_t* fcb,
     if (IsSeparator(*p)) ++p;
     while (IsBlank(*p)) ++p;
   }
-  if (((*p | 0x20) >= 'a' && (*p | 0x20) <= 'z') && p[1] == ':') {
-    uint8_t drive = uint8_t((*p | 0x20) - 'a' + 1);
+  if (AsciiUpper(*p) >= 'A' && AsciiUpper(*p) <= 'Z' && p[1] == ':') {
+    uint8_t drive = uint8_t(AsciiUpper(*p) - 'A' + 1);
     fcb[0] = drive;
     if (drive > 26) status = 0xFF;
     p += 2;
@@ -556,7 +541,7 @@ const uint8_t* ParseFileName(const uint8_t* text, uint8_t control, uint8_t* fcb,
         continue;
       }
       if (c == '?') status = status == 0xFF ? status : 1;
-      if (c >= 'a' && c <= 'z') c = uint8_t(c - 32);
+      c = AsciiUpper(c);
       if (i < width) fcb[at + i++] = c;
       ++p;
     }

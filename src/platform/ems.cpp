@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/doserrors.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -49,26 +50,26 @@ class ProductionManager : public Ems {
   }
 
   uint8_t PageFrame(uint16_t& segment) override {
-    if (!Start()) return 0x80;
+    if (!Start()) return kEmsSoftwareFault;
     segment = kFrameSegment;
     return 0;
   }
 
   uint8_t PageCounts(uint16_t& freePages, uint16_t& totalPages) override {
-    if (!Start()) return 0x80;
+    if (!Start()) return kEmsSoftwareFault;
     freePages = uint16_t(FreeList.size());
     totalPages = uint16_t(Total);
     return 0;
   }
 
   uint8_t Allocate(uint16_t pages, uint16_t& handle) override {
-    if (!Start()) return 0x80;
-    if (pages == 0) return 0x89;
-    if (pages > Total) return 0x87;
-    if (pages > FreeList.size()) return 0x88;
+    if (!Start()) return kEmsSoftwareFault;
+    if (pages == 0) return kEmsZeroPages;
+    if (pages > Total) return kEmsTooManyPages;
+    if (pages > FreeList.size()) return kEmsTooFewFree;
     int h = 1;
     while (h <= kMaxHandles && Handles[size_t(h)].Used) ++h;
-    if (h > kMaxHandles) return 0x85;
+    if (h > kMaxHandles) return kEmsNoFreeHandle;
     EmsHandleEntry& e = Handles[size_t(h)];
     e = EmsHandleEntry{};
     e.Used = true;
@@ -82,17 +83,17 @@ class ProductionManager : public Ems {
 
   uint8_t Map(uint16_t handle, uint8_t physicalPage, uint16_t logicalPage) override {
     EmsHandleEntry* e = Entry(handle);
-    if (!e) return 0x83;
-    if (physicalPage >= kPhysicalPages) return 0x8B;
-    if (logicalPage == kEmsUnmap) return MapBacking(physicalPage, -1) ? 0 : 0x80;
-    if (logicalPage >= e->Pages.size()) return 0x8A;
-    return MapBacking(physicalPage, int(e->Pages[logicalPage])) ? 0 : 0x80;
+    if (!e) return kEmsBadHandle;
+    if (physicalPage >= kPhysicalPages) return kEmsBadPhysicalPage;
+    if (logicalPage == kEmsUnmap) return MapBacking(physicalPage, -1) ? 0 : kEmsSoftwareFault;
+    if (logicalPage >= e->Pages.size()) return kEmsBadLogicalPage;
+    return MapBacking(physicalPage, int(e->Pages[logicalPage])) ? 0 : kEmsSoftwareFault;
   }
 
   uint8_t Deallocate(uint16_t handle) override {
     EmsHandleEntry* e = Entry(handle);
-    if (!e) return 0x83;
-    if (e->Saved) return 0x86;
+    if (!e) return kEmsBadHandle;
+    if (e->Saved) return kEmsMapContextFault;
     for (uint32_t page : e->Pages) {
       for (int p = 0; p < kPhysicalPages; ++p)
         if (Current[p] == int(page)) MapBacking(uint8_t(p), -1);
@@ -110,8 +111,8 @@ class ProductionManager : public Ems {
 
   uint8_t SavePageMap(uint16_t handle) override {
     EmsHandleEntry* e = Entry(handle);
-    if (!e) return 0x83;
-    if (e->Saved) return 0x8D;
+    if (!e) return kEmsBadHandle;
+    if (e->Saved) return kEmsContextSaved;
     for (int p = 0; p < kPhysicalPages; ++p) e->SavedMap[p] = Current[p];
     e->Saved = true;
     return 0;
@@ -119,11 +120,11 @@ class ProductionManager : public Ems {
 
   uint8_t RestorePageMap(uint16_t handle) override {
     EmsHandleEntry* e = Entry(handle);
-    if (!e) return 0x83;
-    if (!e->Saved) return 0x8E;
+    if (!e) return kEmsBadHandle;
+    if (!e->Saved) return kEmsNoContextSaved;
     e->Saved = false;
     for (int p = 0; p < kPhysicalPages; ++p)
-      if (Current[p] != e->SavedMap[p] && !MapBacking(uint8_t(p), e->SavedMap[p])) return 0x80;
+      if (Current[p] != e->SavedMap[p] && !MapBacking(uint8_t(p), e->SavedMap[p])) return kEmsSoftwareFault;
     return 0;
   }
 

@@ -52,7 +52,7 @@ void* PlaceInImage(size_t size, size_t align) {
   size_t at = RoundUp(ArenaUsed, align);
   if (Block == nullptr || at + size > kModuleArenaSize) {
     std::fputs("The module variables do not fit the program's image\n", stderr);
-    TerminateNow(203);
+    TerminateNow(kExitHeapFull);
   }
   ArenaUsed = at + size;
   uint8_t* p = Block + kArenaOffset + at;
@@ -61,7 +61,7 @@ void* PlaceInImage(size_t size, size_t align) {
 }
 
 void* HeapAlloc(size_t size) {
-  if (size > kHeapSize - HeapUsed) Halt(203);
+  if (size > kHeapSize - HeapUsed) Halt(kExitHeapFull);
   void* p = Block + kHeapOffset + HeapUsed;
   HeapUsed += size;
   return p;

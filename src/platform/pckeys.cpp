@@ -1,5 +1,7 @@
 #include "platform/pckeys.h"
 
+#include "platform/keycodes.h"
+
 namespace platform {
 namespace {
 
@@ -29,19 +31,26 @@ struct ExtScans {
 };
 
 ExtScans ScansOf(ExtKey key) {
+  // In ExtKey's order; Plain and Shift give the same code.
   static const ExtScans kTable[] = {
-      {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0}, {0x4B, 0x4B, 0x73, 0x9B},
-      {0x4D, 0x4D, 0x74, 0x9D}, {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},
-      {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1}, {0x52, 0x52, 0x92, 0xA2},
-      {0x53, 0x53, 0x93, 0xA3},
+      {kUp, kUp, kCtrlUp, kAltUp},              // Up
+      {kDown, kDown, kCtrlDown, kAltDown},      // Down
+      {kLeft, kLeft, kCtrlLeft, kAltLeft},      // Left
+      {kRight, kRight, kCtrlRight, kAltRight},  // Right
+      {kHome, kHome, kCtrlHome, kAltHome},      // Home
+      {kEnd, kEnd, kCtrlEnd, kAltEnd},          // End
+      {kPgUp, kPgUp, kCtrlPgUp, kAltPgUp},      // PgUp
+      {kPgDn, kPgDn, kCtrlPgDn, kAltPgDn},      // PgDn
+      {kIns, kIns, kCtrlIns, kAltIns},          // Ins
+      {kDel, kDel, kCtrlDel, kAltDel},          // Del
   };
   int k = int(key);
   if (key >= ExtKey::F1 && key <= ExtKey::F10) {
     uint8_t i = uint8_t(k - int(ExtKey::F1));
-    return {uint8_t(0x3B + i), uint8_t(0x54 + i), uint8_t(0x5E + i), uint8_t(0x68 + i)};
+    return {uint8_t(kF1 + i), uint8_t(kShiftF1 + i), uint8_t(kCtrlF1 + i), uint8_t(kAltF1 + i)};
   }
-  if (key == ExtKey::F11) return {0x85, 0x87, 0x89, 0x8B};
-  if (key == ExtKey::F12) return {0x86, 0x88, 0x8A, 0x8C};
+  if (key == ExtKey::F11) return {kF11, kShiftF11, kCtrlF11, kAltF11};
+  if (key == ExtKey::F12) return {kF12, kShiftF12, kCtrlF12, kAltF12};
   return kTable[k];
 }
 
@@ -57,12 +66,12 @@ PcKey ExtendedKey(ExtKey key, int mods) {
 }
 
 PcKey AltKey(uint8_t c) {
-  if (c >= '1' && c <= '9') return {0, uint8_t(0x78 + (c - '1')), false, false};
-  if (c == '0') return {0, 0x81, false, false};
-  if (c == '-' || c == '_') return {0, 0x82, false, false};
-  if (c == '=' || c == '+') return {0, 0x83, false, false};
-  if (c == 0x7F || c == 0x08) return {0, 0x0E, false, false};
-  if (c == ' ') return {' ', 0x39, false, false};
+  if (c >= '1' && c <= '9') return {0, uint8_t(kAlt1 + (c - '1')), false, false};
+  if (c == '0') return {0, kAlt0, false, false};
+  if (c == '-' || c == '_') return {0, kAltMinus, false, false};
+  if (c == '=' || c == '+') return {0, kAltEquals, false, false};
+  if (c == 0x7F || c == 0x08) return {0, kScanBackspace, false, false};
+  if (c == ' ') return {' ', kScanSpace, false, false};
   uint8_t scan = AsciiScan(c);
   if (scan) return {0, scan, false, false};
   return {0, 0, false, true};
@@ -72,10 +81,10 @@ PcKey PlainKey(uint8_t ch) {
   switch (ch) {
     case 0x00: return {0, 0x03, false, false};  // Ctrl-@
     case 0x03: return {0, 0, true, false};      // Ctrl+C is Ctrl+Break
-    case 0x08: case 0x7F: return {0x08, 0x0E, false, false};
-    case 0x09: return {0x09, 0x0F, false, false};
-    case 0x0D: return {0x0D, 0x1C, false, false};
-    case 0x1B: return {0x1B, 0x01, false, false};
+    case 0x08: case 0x7F: return {kBackspace, kScanBackspace, false, false};
+    case 0x09: return {kTab, kScanTab, false, false};
+    case 0x0D: return {kEnter, kScanEnter, false, false};
+    case 0x1B: return {kEsc, kScanEsc, false, false};
     case 0x1C: return {0x1C, 0x2B, false, false};
     case 0x1D: return {0x1D, 0x1B, false, false};
     case 0x1E: return {0x1E, 0x07, false, false};

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/keycodes.h"
+
 namespace platform {
 
 struct PcKey {
@@ -34,6 +36,6 @@ PcKey AltKey(uint8_t ch);
 PcKey PlainKey(uint8_t ch);
 
 // Shift+Tab.
-constexpr PcKey kBackTab{0, 0x0F, false, false};
+constexpr PcKey kBackTab{0, kShiftTab, false, false};
 
 }  // namespace platform

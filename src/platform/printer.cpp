@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/hostio.h"
 #include "platform/process.h"
 #include "platform/vprinter/job.h"
 
@@ -177,27 +178,6 @@ bool OpenDestination() {
     }
   }
   return false;
-}
-
-// write() with SIGPIPE held back and taken away, so a command that has
-// ended shows as a failed write, never as the reader's death.
-ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
-  sigset_t pipeSig, old;
-  sigemptyset(&pipeSig);
-  sigaddset(&pipeSig, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSig, &old);
-  ssize_t n;
-  do n = write(fd, bytes, count);
-  while (n < 0 && errno == EINTR);
-  int err = errno;
-  if (n < 0 && err == EPIPE) {
-    struct timespec zero = {0, 0};
-    while (sigtimedwait(&pipeSig, nullptr, &zero) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return n;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,6 +38,23 @@ void StartProgram(int argc, char** argv) {
   }
 }
 
+namespace {
+constexpr char kOwnProgramFile[] = "/proc/self/exe";
+}
+
+std::string OwnProgramFileName() {
+  std::string name(ParamStr(0));
+  return name.empty() ? kOwnProgramFile : name;
+}
+
+bool ReadOwnProgramFile(void* out, size_t size, size_t endOffset) {
+  std::FILE* f = std::fopen(kOwnProgramFile, "rb");
+  if (f == nullptr) return false;
+  bool read = std::fseek(f, -long(size + endOffset), SEEK_END) == 0 && std::fread(out, 1, size, f) == size;
+  std::fclose(f);
+  return read;
+}
+
 int ParamCount() { return Args.empty() ? 0 : int(Args.size()) - 1; }
 
 std::string_view ParamStr(int i) {
@@ -52,25 +68,6 @@ std::string_view Setting(const char* name) {
 }
 
 std::string_view ProgramFolder() { return Folder; }
-
-std::string FindProgram(const std::string& name) {
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
-  const char* env = std::getenv("PATH");
-  std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    start = end + 1;
-    std::string full = (dir.empty() ? "." : dir) + "/" + name;
-    struct stat st;
-    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
-      return full;
-  }
-  return {};
-}
 
 ExitHandler GetExitHandler() { return CurrentExitHandler; }
 void SetExitHandler(ExitHandler handler) { CurrentExitHandler = handler; }

@@ -2,6 +2,7 @@
 // program ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,15 +20,26 @@ std::string_view ParamStr(int i);    // 1-based; 0 is the program's path
 std::string_view Setting(const char* name);
 // The folder the running program lies in (no trailing slash).
 std::string_view ProgramFolder();
-// Where execvp would find the program (a name with a slash as it is, else
-// along PATH), or empty.
-std::string FindProgram(const std::string& name);
+
+// The running program's own file: a name for it in messages (ParamStr(0),
+// or the host's name for it when that is empty), and size bytes of it that
+// end endOffset bytes before its end.  False when it cannot be opened, is
+// too short or cannot be read.
+std::string OwnProgramFileName();
+bool ReadOwnProgramFile(void* out, size_t size, size_t endOffset);
 
 // The run time's exit procedure: one handler, which a module replaces after
 // keeping the one it found, and calls at its own end (a chain).
 using ExitHandler = void (*)();
 ExitHandler GetExitHandler();
 void SetExitHandler(ExitHandler handler);
+
+// Exit codes the program ends with besides the ones it chooses.
+constexpr int kExitHeapFull = 203;            // the heap cannot give what was asked
+constexpr int kExitEmsRestoreFailed = 253;    // the image could not come back from EMS
+constexpr int kExitSwapFileFailed = 254;      // ... or from the swap file
+constexpr int kExitBlockRestoreFailed = 255;  // the program's block could not grow back
+constexpr int kExitCtrlBreak = 255;           // Ctrl+Break, through the normal exit
 
 // Ends the program through the normal exit: the exit handler chain, then the
 // terminal given back, then the exit code.  Under the test display it throws

@@ -5,7 +5,8 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
-#include "reader/viewer.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace reader {
 

@@ -6,7 +6,8 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
+#include "platform/keycodes.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace reader {
 namespace {
@@ -86,11 +88,11 @@ int Lowered(int s, int n) { return s > n ? n : s; }
 int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
   const int c1 = m.C1, c2 = m.C2;
   switch (key) {
-    case 0x48: return s <= 1 ? n : s - 1;
-    case 0x50: return s >= n ? 1 : s + 1;
-    case 0x47: return 1;
-    case 0x4F: return n;
-    case 0x4B:
+    case platform::kUp: return s <= 1 ? n : s - 1;
+    case platform::kDown: return s >= n ? 1 : s + 1;
+    case platform::kHome: return 1;
+    case platform::kEnd: return n;
+    case platform::kLeft:
       if (m.Columns == 2) return s > c1 ? s - c1 : Lowered(s + c1, n);
       if (m.Columns == 3) {
         if (s <= c1) return Lowered(s + c2, n);
@@ -98,7 +100,7 @@ int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
         return s - c2 + c1;
       }
       return s;
-    case 0x4D:
+    case platform::kRight:
       if (m.Columns == 2) return s > c1 ? s - c1 : Lowered(s + c1, n);
       if (m.Columns == 3) {
         if (s <= c1) return s + c1;
@@ -110,8 +112,8 @@ int MovedSelection(const MenuLayout& m, uint8_t key, int s, int n) {
   }
 }
 
-void DrawMenuEntry(const MenuLayout& m) { DrawEntry(m, Viewer->SelectedSection, m.MenuAttr); }
-void DrawMenuEntryLit(const MenuLayout& m) { DrawEntry(m, Viewer->SelectedSection, m.MenuBarAttr); }
+void DrawMenuEntry(const MenuLayout& m) { DrawEntry(m, viewer::Viewer->SelectedSection, m.MenuAttr); }
+void DrawMenuEntryLit(const MenuLayout& m) { DrawEntry(m, viewer::Viewer->SelectedSection, m.MenuBarAttr); }
 
 }  // namespace
 
@@ -155,7 +157,7 @@ int EntryAt(const MenuLayout& m, int n, int width, int column, int row) {
 void DrawMenuScreen(MenuLayout& m, int n) {
   console::VideoState& video = *console::Video;
   document::DocumentHeader& h = document::Header();
-  ViewerState& v = *Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   const uint8_t rows = video.ScreenRows;
   const uint8_t attr = m.MenuAttr;
   const uint8_t fg = attr & 0x0F, bg = attr >> 4;
@@ -204,7 +206,7 @@ void SectionMenu() {
   console::VideoState& video = *console::Video;
   console::KeyboardState& kb = *console::Keyboard;
   document::DocumentHeader& h = document::Header();
-  ViewerState& v = *Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   const int n = SectionCount();
   MenuLayout m{};
 
@@ -248,25 +250,25 @@ void SectionMenu() {
     if (kb.ExtendedKey)
       v.SelectedSection = uint8_t(MovedSelection(m, key, v.SelectedSection, n));
     DrawMenuEntryLit(m);
-    if (!kb.ExtendedKey && (key == 13 || key == 27 || key == 'Q')) break;
+    if (!kb.ExtendedKey && (key == platform::kEnter || key == platform::kEsc || key == 'Q')) break;
   }
 
-  if (key == 27) {
-    kb.PromptEndKey = 27;
+  if (key == platform::kEsc) {
+    kb.PromptEndKey = platform::kEsc;
   } else if (key == 'Q') {
-    PrepareChildScreen();
+    viewer::PrepareChildScreen();
     platform::Halt(0);
   } else {
     kb.PromptEndKey = 0;
   }
   console::HideCursor();
-  if (key != 27) {
+  if (key != platform::kEsc) {
     uint16_t start = document::SectionStart(v.SelectedSection);
     // The window never shows line 0, whatever the table says.
     v.TopLine = start == 0 ? 1 : start;
   }
-  ShowStatusLine();
-  RedrawTextWindow();
+  viewer::ShowStatusLine();
+  viewer::RedrawTextWindow();
 }
 
 }  // namespace reader

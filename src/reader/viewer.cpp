@@ -1,6 +1,7 @@
 // Start-up and shutdown: the modules in their order, the viewer's first
 // screen, and the screen handed back to DOS.
-#include "reader/viewer.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 #include "console/keyboard.h"
 #include "console/regions.h"
@@ -16,14 +17,13 @@
 
 namespace reader {
 
-platform::ImageVar<ViewerState> Viewer;
-
 void InitModules() {
   console::InitConsoleOutput();
   output::InitPrinterChannel();
   console::InitVideo();
   console::InitRegions();
   console::InitKeyboard();
+  console::BindStatusRowRedraw(viewer::ShowStatusLine);
   InitViewer();
   launcher::InitSwapEngine();
   launcher::BindSwapHooks();
@@ -36,7 +36,7 @@ void RunReader() {
 }
 
 void InitViewer() {
-  Viewer.Place();
+  viewer::Viewer.Place();
   document::InitDecoder();
   search::InitSearch();
 }
@@ -44,13 +44,13 @@ void InitViewer() {
 void RunViewer() {
   StartViewer();
   KeyLoop();
-  PrepareChildScreen();
+  viewer::PrepareChildScreen();
 }
 
 void StartViewer() {
   console::VideoState& video = *console::Video;
   console::SchemeState& scheme = *console::Scheme;
-  ViewerState& v = *Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   document::DocumentHeader& h = document::Header();
 
   console::SetupScreen();
@@ -82,8 +82,8 @@ void StartViewer() {
   if (h.SectionCount >= 2) {
     SectionMenu();
   } else {
-    ShowStatusLine();
-    RedrawTextWindow();
+    viewer::ShowStatusLine();
+    viewer::RedrawTextWindow();
   }
 }
 
@@ -98,18 +98,11 @@ void PadSectionNames() {
     name.Cut(len);
     if (len > width) width = len;
   }
-  Viewer->SectionNameWidth = uint8_t(width);
+  viewer::Viewer->SectionNameWidth = uint8_t(width);
   for (int i = 1; i <= count; ++i) {
     platform::ShortString<40>& name = document::SectionName(i);
     name.AppendRepeated(' ', width - name.Len());
   }
-}
-
-void PrepareChildScreen() {
-  console::EnableBlink(console::Video->AdapterKind);
-  console::ShowCursor();
-  console::Video->CurrentAttr = Viewer->RestoreAttr;
-  console::ClearScreen();
 }
 
 }  // namespace reader

@@ -9,8 +9,10 @@
 #include "console/video.h"
 #include "document/decoder.h"
 #include "document/image.h"
-#include "reader/viewer.h"
+#include "platform/cp437.h"
+#include "platform/keycodes.h"
 #include "search/highlight.h"
+#include "viewer/viewer.h"
 
 namespace search {
 
@@ -20,7 +22,8 @@ namespace {
 
 using platform::String255;
 
-constexpr uint8_t kEnter = 13, kEsc = 27;
+using platform::kEnter;
+using platform::kEsc;
 
 uint8_t BottomRow() { return console::Video->ScreenRows; }
 
@@ -56,13 +59,13 @@ bool AskScope() {
   }
   console::HideCursor();
   console::Video->CurrentAttr = console::Scheme->NormalAttr;
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
   return answered;
 }
 
 void UpcaseInPlace(String255& text) {
   for (int i = 0; i < text.Len(); ++i)
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = uint8_t(text[i] - 32);
+    text[i] = platform::AsciiUpper(text[i]);
 }
 
 // The progress figure: (line - first) / (last - first + 1) as a percentage,
@@ -74,7 +77,7 @@ uint16_t Progress(uint16_t line, uint16_t first, uint16_t last) {
 
 void ShowMatch(uint16_t line, int position) {
   SearchState& s = *Search;
-  reader::ViewerState& v = *reader::Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   s.ResumeLine = uint16_t(line + 1);
   uint8_t row;
   if (line >= 11) {
@@ -84,7 +87,7 @@ void ShowMatch(uint16_t line, int position) {
     v.TopLine = 1;
     row = uint8_t(line + 1);
   }
-  reader::RedrawTextWindow();
+  viewer::RedrawTextWindow();
   uint8_t columns[256];
   MatchColumns(line, v.HorizontalOffset, columns);
   for (int k = 0; k < s.Text.Len(); ++k) {
@@ -94,7 +97,7 @@ void ShowMatch(uint16_t line, int position) {
     uint8_t cell[1] = {ch};
     console::FastWrite(columns[index], row, s.FoundAttr, platform::TextRef(cell, 1));
   }
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 void ShowUnsuccessful(bool repeat) {
@@ -103,10 +106,10 @@ void ShowUnsuccessful(bool repeat) {
                                          : "- Repeat (local) search unsuccessful -")
                                : (global ? "- Global search unsuccessful -"
                                          : "- Local search unsuccessful -");
-  reader::ClearStatusRow();
+  viewer::ClearStatusRow();
   console::MessageCentred(1, 80, BottomRow(), 14, 0, message);
   console::PauseMs(1500);
-  reader::ShowStatusLine();
+  viewer::ShowStatusLine();
 }
 
 void Scan(uint16_t start, bool repeat) {
@@ -122,12 +125,12 @@ void Scan(uint16_t start, bool repeat) {
       if (console::KeyWaiting()) {
         uint8_t key = console::GetKey();
         if (key == kEsc && !console::Keyboard->ExtendedKey) {
-          reader::ShowStatusLine();
-          reader::RedrawTextWindow();
+          viewer::ShowStatusLine();
+          viewer::RedrawTextWindow();
           return;
         }
       }
-      platform::String255 figure = reader::IntToText(Progress(line, s.FirstLine, s.LastLine), 3);
+      platform::String255 figure = viewer::IntToText(Progress(line, s.FirstLine, s.LastLine), 3);
       figure.Append("%");
       console::FastWrite(13, BottomRow(), prompt, figure);
     }
@@ -165,7 +168,7 @@ void FindText(bool repeat) {
   bool escaped = console::Keyboard->PromptEndKey == kEsc;
   s.RepeatOnEnter = !escaped;
   if (escaped) {
-    reader::ShowStatusLine();
+    viewer::ShowStatusLine();
     return;
   }
   s.Pattern = console::UpcaseText(s.Text);
@@ -187,7 +190,7 @@ void FindText(bool repeat) {
 uint16_t SectionFirstLine() {
   const document::DocumentHeader& h = document::Header();
   int n = h.SectionStartCount;
-  uint16_t top = reader::Viewer->TopLine;
+  uint16_t top = viewer::Viewer->TopLine;
   if (n == 0) return 1;
   if (top < document::SectionStart(1)) return document::SectionStart(1);
   for (int i = 1; i <= n - 1; ++i)
@@ -199,7 +202,7 @@ uint16_t SectionFirstLine() {
 uint16_t SectionLastLine() {
   const document::DocumentHeader& h = document::Header();
   int n = h.SectionStartCount;
-  uint16_t top = reader::Viewer->TopLine;
+  uint16_t top = viewer::Viewer->TopLine;
   uint16_t count = h.LineCount();
   if (n > 0 && top < document::SectionStart(1))
     return n > 1 ? uint16_t(document::SectionStart(2) - 1) : count;

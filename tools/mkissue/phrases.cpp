@@ -24,10 +24,6 @@ std::string FromKey(uint64_t k) {
 
 const uint8_t* Bytes(std::string_view s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-// Fewest stored bytes for s[0..n) with these phrases.  choice[i] is what
-// stands at i in the best encoding: 1 for the byte itself, else the
-// phrase's length.  skipWhole leaves out a match of the whole of s (used to
-// price a phrase's own text without the phrase).
 // Whether a phrase of len bytes may stand at i: only within the 80 columns
 // of the unscrolled window (column[i] is the screen column of byte i; empty
 // when any column will do).  The reader skips a phrase that does not fit
@@ -39,6 +35,10 @@ inline bool Fits(const std::vector<int>& column, int i, int len) {
 
 const std::vector<int> kNoColumns;
 
+// Fewest stored bytes for s[0..n) with these phrases.  choice[i] is what
+// stands at i in the best encoding: 1 for the byte itself, else the
+// phrase's length.  skipWhole leaves out a match of the whole of s (used to
+// price a phrase's own text without the phrase).
 int BestParse(const uint8_t* s, int n, const PhraseIndex& idx, std::vector<int>& cost,
               std::vector<uint8_t>& choice, bool skipWhole = false, const std::vector<int>& column = kNoColumns) {
   cost.assign(size_t(n) + 1, 0);

@@ -7,47 +7,7 @@
 
 namespace mkissue {
 
-int32_t NextCodePoint(std::string_view s, size_t& i) {
-  uint8_t b = uint8_t(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  int extra;
-  int32_t cp;
-  if ((b & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = b & 0x07;
-  } else {
-    ++i;
-    return -1;
-  }
-  if (i + extra >= s.size()) {
-    ++i;
-    return -1;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    uint8_t c = uint8_t(s[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static const int32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
-  i += extra + 1;
-  return cp;
-}
+int32_t NextCodePoint(std::string_view s, size_t& i) { return platform::DecodeUtf8(s, i); }
 
 int Cp437FromUnicode(char32_t cp) { return platform::UnicodeToCp437(cp); }
 

@@ -1,11 +1,12 @@
 #include "platform/terminal/keys.h"
 
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 
 namespace platform::terminal {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+using platform::kEsc;
 
 // Extended keys by number, in the order of the shared table.
 constexpr int kUp = int(ExtKey::Up), kDown = int(ExtKey::Down), kLeft = int(ExtKey::Left),
@@ -62,13 +63,6 @@ PcKey MouseKey(const MouseEvent& e) {
   return k;
 }
 
-int Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 }  // namespace
 
 void KeyDecoder::Feed(const uint8_t* bytes, int count, std::vector<PcKey>& out) {
@@ -103,9 +97,9 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
       return length_ == 0;
     }
     if (n < need) return false;
-    char32_t cp = p[0] & (0xFF >> (need + 1));
-    for (int i = 1; i < need; ++i) cp = (cp << 6) | (p[i] & 0x3F);
-    int ch = UnicodeToCp437(cp);
+    size_t at = 0;
+    int32_t cp = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(n)), at);
+    int ch = cp < 0 ? -1 : UnicodeToCp437(char32_t(cp));
     if (ch > 0) out.push_back(PlainKey(uint8_t(ch)));
     return true;
   }

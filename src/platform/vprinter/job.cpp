@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "platform/hostio.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -38,23 +39,6 @@ std::string Renderer() {
     if (IsProgram(beside)) return beside;
   }
   return FindProgram("prn2pdf");
-}
-
-// The print to the renderer's standard input.  A renderer that stops reading
-// early ends the write, never the reader: SIGPIPE is ignored meanwhile.
-void Feed(int fd, const std::string& bytes) {
-  struct sigaction ignore = {}, old;
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &old);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  sigaction(SIGPIPE, &old, nullptr);
 }
 
 // Runs the renderer on the print and waits for it; its exit code, or -1
@@ -90,7 +74,12 @@ int Render(const std::string& renderer, const std::string& path, const std::stri
     close(pipeFds[1]);
     return -1;
   }
-  Feed(pipeFds[1], bytes);
+  // A renderer that stops reading early ends the write, never the reader.
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = WriteQuietly(pipeFds[1], bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
   close(pipeFds[1]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)

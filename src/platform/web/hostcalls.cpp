@@ -11,7 +11,6 @@
 #include <sys/types.h>
 
 #include "platform/vga.h"
-#include "platform/vprinter/job.h"
 
 extern "C" {
 
@@ -34,14 +33,5 @@ namespace platform {
 
 // No snapshots in a page: nothing is written.
 bool WriteVgaPng(const char*, const uint8_t*) { return false; }
-
-// The PDF printer needs cairo and fontconfig, which a page does not have: a
-// .pdf destination is a printer that is never ready.  The print stream is
-// offered as it is (files.cpp).
-namespace vprinter {
-bool PdfPrinterReady(const std::string&) { return false; }
-void PdfPrinterWrite(const void*, size_t) {}
-void PdfPrinterEndPrint(const std::string&) {}
-}  // namespace vprinter
 
 }  // namespace platform

@@ -291,7 +291,7 @@ TEST_F(XKey, TunedHeightsAroundARun) {
     EXPECT_EQ(platform::CurrentView().Rows, c.RowsAfter);
     EXPECT_TRUE(AttrsAre(c.RowsAfter, 1, 80, 0x70));
     EXPECT_EQ(Row(c.RowsAfter, 74, 79), "<Q>uit");
-    EXPECT_EQ(reader::Viewer->TopLine, 1);  // the blank ended the pause
+    EXPECT_EQ(viewer::Viewer->TopLine, 1);  // the blank ended the pause
   }
 }
 

@@ -56,23 +56,23 @@ TEST_F(FileTest, RangesAndLeftOutLines) {
   for (int n = 40; n <= 45; ++n) d.Lines[size_t(n - 1)] = "-C-hidden " + std::to_string(n);
   d.Sections = {1, 40, 46};
   Start(d);
-  reader::Viewer->TopLine = 41;
+  viewer::Viewer->TopLine = 41;
   Keys("\r" "a.txt\r");  // Enter: the section, 40-45, all left out
   EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("a.txt"), "\r\n\r\n");
 
-  reader::Viewer->TopLine = 70;
+  viewer::Viewer->TopLine = 70;
   Keys("c" "b.txt\r");
   EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("b.txt"), "\r\n\r\n" + Numbered(70, 92));
-  reader::Viewer->TopLine = 90;
+  viewer::Viewer->TopLine = 90;
   Keys("C" "c.txt\r");
   EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("c.txt"), "\r\n\r\n" + Numbered(90, 100));
 
   // Without sections, S means the whole manuscript; more than one block.
   Start(fixture::Numbered(100));
-  reader::Viewer->TopLine = 50;
+  viewer::Viewer->TopLine = 50;
   Keys("S" "d.txt\r");
   EXPECT_TRUE(Drive(output::SendToFile));
   EXPECT_EQ(Get("d.txt"), "\r\n\r\n" + Numbered(1, 100));

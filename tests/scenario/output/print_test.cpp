@@ -76,7 +76,7 @@ TEST_F(PrintTest, PageLengthAnswers) {
 
 TEST_F(PrintTest, ThreeLineRange) {
   Start(fixture::Numbered(100));
-  reader::Viewer->TopLine = 20;
+  viewer::Viewer->TopLine = 20;
   Keys("\r" "C" "\r\r\r");
   EXPECT_TRUE(Drive(output::PrintText));
   EXPECT_EQ(output::Output->LastLine, 42);

@@ -17,8 +17,9 @@
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 #include "search/search.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace harness {
 
@@ -80,15 +81,15 @@ inline void Start(const fixture::Doc& d, int rows = 25) {
   console::Video->CurrentAttr = console::Scheme->NormalAttr;
   console::HideCursor();
   reader::PadSectionNames();
-  reader::ViewerState& v = *reader::Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   v.TopLine = 1;
   v.HorizontalOffset = 0;
   v.LineCount = document::Header().LineCount();
   v.MarginText.Clear();
   v.MarginText.AppendRepeated(' ', document::Header().LeftMargin);
   search::Search->FoundAttr = 0x30;
-  reader::RedrawTextWindow();
-  reader::ShowStatusLine();
+  viewer::RedrawTextWindow();
+  viewer::ShowStatusLine();
 }
 
 // Plain characters; "\r" is Enter and "\x1B" Esc.

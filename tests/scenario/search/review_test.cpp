@@ -152,11 +152,11 @@ int CheckPainting(const fixture::Doc& d, std::vector<std::string>& faults, int l
           w += items[i].Width;
         }
         if (tabOnEdge) continue;
-        reader::Viewer->HorizontalOffset = offset;
-        reader::DrawTextLine(slot, 2);
+        viewer::Viewer->HorizontalOffset = offset;
+        viewer::DrawTextLine(slot, 2);
         // The code after a match that ends the line makes the window mark
         // the line as going on: not comparable there.
-        reader::DrawTextLine(line, 3);
+        viewer::DrawTextLine(line, 3);
         if (RowText(2, 80, 1)[0] == '\xAF' && RowText(3, 80, 1)[0] != '\xAF') continue;
         std::vector<int> expected;
         for (int c = 1; c <= 80; ++c) {
@@ -184,7 +184,7 @@ int CheckPainting(const fixture::Doc& d, std::vector<std::string>& faults, int l
       }
     }
   }
-  reader::Viewer->HorizontalOffset = 0;
+  viewer::Viewer->HorizontalOffset = 0;
   return checked;
 }
 

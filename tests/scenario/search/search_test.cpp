@@ -44,7 +44,7 @@ bool LineKindFlagsClear() {
 TEST(Search, MatchOnRow12PaintedWhereShown) {
   Start(Lines(300, {{200, std::string("\0x\x05", 3)}, {201, "This has the Needle in it"}}));
   NewSearch("needle");
-  EXPECT_EQ(reader::Viewer->TopLine, 191);
+  EXPECT_EQ(viewer::Viewer->TopLine, 191);
   EXPECT_EQ(RowText(12, 9, 25), "This has the Needle in it");
   // "Needle" is at position 14 of the text: columns 8 + 14 onwards.
   EXPECT_EQ(Painted(12), Span(22, 6));
@@ -58,11 +58,11 @@ TEST(Search, MatchOnRow12PaintedWhereShown) {
 TEST(Search, EarlyLinesStandHigher) {
   Start(Lines(300, {{5, "find ME"}}));
   NewSearch("me");
-  EXPECT_EQ(reader::Viewer->TopLine, 1);
+  EXPECT_EQ(viewer::Viewer->TopLine, 1);
   EXPECT_EQ(Painted(6), Span(14, 2));
   Start(Lines(300, {{11, "find ME"}}));
   NewSearch("me");
-  EXPECT_EQ(reader::Viewer->TopLine, 1);
+  EXPECT_EQ(viewer::Viewer->TopLine, 1);
   EXPECT_EQ(Painted(12), Span(14, 2));
 }
 
@@ -92,7 +92,7 @@ TEST(Search, TheQuestions) {
   EXPECT_FALSE(Search->Global);
   Start(Lines(30, {{3, "abc"}}, {10, 20}));
   document::Decoder->PictureLine = true;
-  reader::Viewer->TopLine = 12;
+  viewer::Viewer->TopLine = 12;
   Keys("abc\r\x1B");
   EXPECT_TRUE(Drive([] { search::FindText(false); }));
   EXPECT_EQ(Search->Text.View(), "abc");
@@ -102,7 +102,7 @@ TEST(Search, TheQuestions) {
   EXPECT_EQ(Search->FirstLine, 1);
   EXPECT_EQ(Search->LastLine, 30);
   EXPECT_EQ(Search->ResumeLine, 0);
-  EXPECT_EQ(reader::Viewer->TopLine, 12);
+  EXPECT_EQ(viewer::Viewer->TopLine, 12);
   EXPECT_TRUE(LineKindFlagsClear());
 }
 
@@ -138,11 +138,11 @@ TEST(Search, RepeatFindsTheNextThenReportsFailure) {
   EXPECT_EQ(Search->ResumeLine, 21);
   EXPECT_TRUE(Drive([] { search::FindText(true); }));
   EXPECT_EQ(Search->ResumeLine, 61);
-  EXPECT_EQ(reader::Viewer->TopLine, 50);
+  EXPECT_EQ(viewer::Viewer->TopLine, 50);
   EXPECT_EQ(Painted(12), Span(13, 5));
   EXPECT_TRUE(Drive([] { search::FindText(true); }));
   EXPECT_EQ(Search->ResumeLine, 61);
-  EXPECT_EQ(reader::Viewer->TopLine, 50);
+  EXPECT_EQ(viewer::Viewer->TopLine, 50);
   // 39 characters centred in 80 columns start in column 21, yellow on black.
   EXPECT_TRUE(Shown("- Repeat (global) search unsuccessful -", 21));
   EXPECT_TRUE(StatusLineShown());
@@ -169,7 +169,7 @@ TEST(Search, UnsuccessfulMessages) {
     int column = 1 + (80 - int(std::string(c.message).size())) / 2;
     EXPECT_TRUE(Shown(c.message, column)) << c.message;
     EXPECT_TRUE(StatusLineShown());
-    EXPECT_EQ(reader::Viewer->TopLine, 1);
+    EXPECT_EQ(viewer::Viewer->TopLine, 1);
   }
 }
 
@@ -189,7 +189,7 @@ TEST(Search, LocalRanges) {
   EXPECT_EQ(Search->ResumeLine, 16);
   // From section 2, the repeat stays in section 2 and fails there.
   Start(Lines(60, {{5, "target"}, {25, "target"}, {45, "target"}}, {10, 20, 40}));
-  reader::Viewer->TopLine = 21;
+  viewer::Viewer->TopLine = 21;
   NewSearch("target", "L");
   EXPECT_EQ(Search->FirstLine, 20);
   EXPECT_EQ(Search->LastLine, 39);
@@ -199,7 +199,7 @@ TEST(Search, LocalRanges) {
   EXPECT_TRUE(Shown("- Repeat (local) search unsuccessful -", 22));
   // No sections: the whole issue.
   Start(Lines(60, {{55, "target"}}));
-  reader::Viewer->TopLine = 30;
+  viewer::Viewer->TopLine = 30;
   NewSearch("target", "L");
   EXPECT_EQ(Search->FirstLine, 1);
   EXPECT_EQ(Search->LastLine, 60);
@@ -217,7 +217,7 @@ TEST(Search, SectionRange) {
   };
   for (const Case& c : cases) {
     Start(Lines(100, {}, c.sections));
-    reader::Viewer->TopLine = c.top;
+    viewer::Viewer->TopLine = c.top;
     EXPECT_EQ(search::SectionFirstLine(), c.first) << c.top;
     EXPECT_EQ(search::SectionLastLine(), c.last) << c.top;
   }
@@ -227,7 +227,7 @@ TEST(Search, RepeatOfAFailedSearchStartsNoEarlierThanItsRange) {
   Start(Lines(60, {{5, "alpha beta"}, {25, "beta"}, {45, "beta"}}, {1, 20, 40}));
   NewSearch("alpha", "G");
   EXPECT_EQ(Search->ResumeLine, 6);
-  reader::Viewer->TopLine = 41;
+  viewer::Viewer->TopLine = 41;
   NewSearch("gamma", "L");  // nothing: ResumeLine stays 6
   Search->Text = "beta";
   Search->Pattern = "BETA";
@@ -256,7 +256,7 @@ TEST(Search, HiddenPrefixesAndPictureLines) {
 
 TEST(Search, ScrolledSideways) {
   Start(Lines(40, {{3, "abcdefghij"}, {4, "-C-abcdefghij"}}));
-  reader::Viewer->HorizontalOffset = 10;
+  viewer::Viewer->HorizontalOffset = 10;
   // Offset 10, margin 8: "a", "b" hidden, "c" under the mark, "d" in column 2.
   NewSearch("bcde");
   EXPECT_EQ(Painted(4), Span(2, 2));
@@ -274,7 +274,7 @@ TEST(Search, EscDuringTheScan) {
   BusyKey('x');  // discarded at line 80
   BusyKey(27, 1);  // stops at line 160
   EXPECT_TRUE(Drive([] { search::FindText(false); }));
-  EXPECT_EQ(reader::Viewer->TopLine, 1);
+  EXPECT_EQ(viewer::Viewer->TopLine, 1);
   EXPECT_EQ(Search->ResumeLine, 0);
   EXPECT_TRUE(StatusLineShown());
 }

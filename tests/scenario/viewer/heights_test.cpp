@@ -40,10 +40,10 @@ TEST(Heights, WindowPagingAndBars) {
     EXPECT_TRUE(AttrsAre(c.Rows, 1, 80, 0x70));
     EXPECT_EQ(Row(c.Rows - 1, 9, 12), Label(c.Rows - 2));
     run.Keys({Ext(kPgDn)}).Continue();
-    EXPECT_EQ(reader::Viewer->TopLine, c.PageTop);
+    EXPECT_EQ(viewer::Viewer->TopLine, c.PageTop);
     EXPECT_EQ(Row(2, 9, 12), Label(c.PageTop));
     run.Keys({Ext(kEnd)}).Continue();
-    EXPECT_EQ(reader::Viewer->TopLine, c.EndTop);
+    EXPECT_EQ(viewer::Viewer->TopLine, c.EndTop);
     EXPECT_EQ(Row(c.Rows - 1, 9, 12), "L200");
     EXPECT_EQ(Row(c.Rows, 1, 14), " L:  200 100% ");
     // The info box keeps its rows 6-20 at every height.
@@ -87,13 +87,13 @@ TEST(Resize, WhileReadingKeepsTheTopLine) {
   run.Keys({Ext(kPgDn), Resize(30)});
   ASSERT_FALSE(run.Run().Ended);
   EXPECT_EQ(console::Video->ScreenRows, 30);
-  EXPECT_EQ(reader::Viewer->TopLine, 23);
+  EXPECT_EQ(viewer::Viewer->TopLine, 23);
   EXPECT_EQ(Row(2, 9, 12), "L023");
   EXPECT_EQ(Row(29, 9, 12), "L050");
   EXPECT_EQ(Row(30, 1, 14), " L:   50  25% ");
   run.Keys({Resize(24), Ext(kDown)}).Continue();
   EXPECT_EQ(console::Video->ScreenRows, 24);
-  EXPECT_EQ(reader::Viewer->TopLine, 24);
+  EXPECT_EQ(viewer::Viewer->TopLine, 24);
   EXPECT_EQ(Row(23, 9, 12), "L045");
   EXPECT_EQ(Row(24, 1, 14), " L:   45  23% ");
   // Below 24 rows or above 50 the height stays.
@@ -113,7 +113,7 @@ TEST(Resize, AnOpenBoxOrPromptStaysAndTheHeightFollows) {
     run.Keys({Key('I'), Resize(30), Key(' ')});
     ASSERT_FALSE(run.Run().Ended);
     EXPECT_EQ(console::Video->ScreenRows, 30);
-    EXPECT_EQ(reader::Viewer->TopLine, 1);
+    EXPECT_EQ(viewer::Viewer->TopLine, 1);
     EXPECT_EQ(Row(30, 74, 79), "<Q>uit");
     EXPECT_EQ(Row(6, 9, 12), "L005");
   }
@@ -123,7 +123,7 @@ TEST(Resize, AnOpenBoxOrPromptStaysAndTheHeightFollows) {
     run.Keys({Key('F'), Resize(24)}).Text("L050").Keys({kEnter, kEnter});
     ASSERT_FALSE(run.Run().Ended);
     EXPECT_EQ(console::Video->ScreenRows, 24);
-    EXPECT_EQ(reader::Viewer->TopLine, 40);  // the match on row 12
+    EXPECT_EQ(viewer::Viewer->TopLine, 40);  // the match on row 12
     EXPECT_EQ(Row(12, 9, 12), "L050");
     EXPECT_EQ(Row(24, 74, 79), "<Q>uit");
   }
@@ -147,7 +147,7 @@ TEST(Resize, TheMenuIsLaidOutAgainAndStaysOpen) {
     ReaderRun run(t, 50);
     run.Keys({Ext(kDown), Resize(24), kEnter});
     ASSERT_FALSE(run.Run().Ended);
-    EXPECT_EQ(reader::Viewer->TopLine, 10);
+    EXPECT_EQ(viewer::Viewer->TopLine, 10);
     EXPECT_EQ(Row(2, 9, 12), "L010");
     EXPECT_EQ(Row(24, 74, 79), "<Q>uit");
   }

@@ -44,7 +44,7 @@ TEST(InfoBox, AnyKeyClosesItWithoutATrace) {
     ASSERT_FALSE(run.Continue().Ended);  // the key is not acted upon
     platform::VideoView v = platform::CurrentView();
     EXPECT_EQ(std::memcmp(before.data(), v.Cells, before.size()), 0);
-    EXPECT_EQ(reader::Viewer->TopLine, 1);
+    EXPECT_EQ(viewer::Viewer->TopLine, 1);
     EXPECT_EQ(v.CursorVisible, v0.CursorVisible);
     EXPECT_EQ(v.CursorColumn, v0.CursorColumn);
     EXPECT_EQ(v.CursorRow, v0.CursorRow);

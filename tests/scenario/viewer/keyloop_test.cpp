@@ -82,7 +82,7 @@ TEST(Position, LastLineAndRoundedPercentage) {
 TEST(Position, ExactHalvesRoundUpForEveryLength) {
   ReaderRun run(TestIssue::Numbered(1000));
   ASSERT_FALSE(run.Run().Ended);
-  reader::ViewerState& v = *reader::Viewer;
+  viewer::ViewerState& v = *viewer::Viewer;
   int halves = 0;
   for (int lines = 23; lines <= 1000; ++lines) {
     for (int last = 23; last <= lines; ++last) {
@@ -90,7 +90,7 @@ TEST(Position, ExactHalvesRoundUpForEveryLength) {
       ++halves;
       v.LineCount = uint16_t(lines);
       v.TopLine = uint16_t(last - 22);
-      reader::ShowPosition();
+      viewer::ShowPosition();
       std::string expected = std::to_string((200 * last / lines + 1) / 2) + "%";
       ASSERT_EQ(Row(25, 14 - int(expected.size()), 13), expected) << last << " of " << lines;
     }
@@ -107,8 +107,8 @@ TEST(Position, SectionOfTheTopLine) {
   const std::pair<uint16_t, std::string> cases[] = {
       {1, "One  "}, {99, "One  "}, {100, "Two  "}, {200, "Three"}, {240, "Three"}};
   for (const auto& [top, name] : cases) {
-    reader::Viewer->TopLine = top;
-    reader::ShowPosition();
+    viewer::Viewer->TopLine = top;
+    viewer::ShowPosition();
     EXPECT_EQ(Row(1, 40, 46), "\x15-" + name) << top;
   }
 }
@@ -120,7 +120,7 @@ TEST(Keys, QuitWithoutAQuestion) {
     Outcome out = run.Run();
     EXPECT_TRUE(out.Ended);
     EXPECT_EQ(out.Code, 0);
-    EXPECT_EQ(reader::Viewer->TopLine, 23);  // PgDn (scan code 'Q') did not end it
+    EXPECT_EQ(viewer::Viewer->TopLine, 23);  // PgDn (scan code 'Q') did not end it
   }
 }
 
@@ -135,14 +135,14 @@ TEST(Keys, AlternativeKeysForTheMovements) {
     ReaderRun run(TestIssue::Numbered(100));
     run.Repeat(Ext(kDown), 22).Keys({Ext(c.Scan)});
     ASSERT_FALSE(run.Run().Ended);
-    EXPECT_EQ(reader::Viewer->TopLine, c.Top);
+    EXPECT_EQ(viewer::Viewer->TopLine, c.Top);
   }
   // Alt-F4 and Alt-F6: one column; Shift-F3: the end.
   ReaderRun run(TestIssue::Numbered(100));
   run.Keys({Ext(0x6D), Ext(0x6D), Ext(0x6B), Ext(0x56)});
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->HorizontalOffset, 1);
-  EXPECT_EQ(reader::Viewer->TopLine, 78);
+  EXPECT_EQ(viewer::Viewer->HorizontalOffset, 1);
+  EXPECT_EQ(viewer::Viewer->TopLine, 78);
 }
 
 TEST(Keys, QuitQuestion) {
@@ -167,7 +167,7 @@ TEST(Keys, QuitQuestion) {
     EXPECT_EQ(Row(25), StatusRow("   24  60%", "<P>rint, <T>o file,"));
     EXPECT_FALSE(platform::CurrentView().CursorVisible);
     EXPECT_EQ(console::Video->CurrentAttr, 0x07);
-    EXPECT_EQ(reader::Viewer->TopLine, 2);  // only the Down after the answer moved
+    EXPECT_EQ(viewer::Viewer->TopLine, 2);  // only the Down after the answer moved
   }
   for (ScriptKey yes : {Key('y'), kEnter}) {
     ReaderRun run(t);
@@ -201,7 +201,7 @@ TEST(Keys, RepeatOnEnterLastsUntilAnotherKey) {
   run.Keys({kEnter, kEnter, Ext(kF10), kEsc});
   ASSERT_FALSE(run.Continue().Ended);
   EXPECT_TRUE(search::Search->RepeatOnEnter);
-  EXPECT_EQ(reader::Viewer->TopLine, 1);
+  EXPECT_EQ(viewer::Viewer->TopLine, 1);
   run.Keys({Ext(kDown), kEnter});
   run.Continue();
   EXPECT_FALSE(search::Search->RepeatOnEnter);
@@ -246,7 +246,7 @@ TEST(StatusRow, ClearStatusRowFollowsTheRowCount) {
   t.StoredScheme = 10;
   ReaderRun run(t, 50);
   ASSERT_FALSE(run.Run().Ended);
-  reader::ClearStatusRow();
+  viewer::ClearStatusRow();
   EXPECT_EQ(Row(50), Blanks(80));
   EXPECT_TRUE(AttrsAre(50, 1, 80, 0x1F));
   EXPECT_EQ(Row(49, 9, 12), "    ");  // the window above is untouched
@@ -254,10 +254,10 @@ TEST(StatusRow, ClearStatusRowFollowsTheRowCount) {
 }
 
 TEST(IntToText, RightAlignedOrLonger) {
-  EXPECT_EQ(reader::IntToText(7, 3).View(), "  7");
-  EXPECT_EQ(reader::IntToText(250, 2).View(), "250");
-  EXPECT_EQ(reader::IntToText(0, 1).View(), "0");
-  EXPECT_EQ(reader::IntToText(65535, 0).View(), "65535");
+  EXPECT_EQ(viewer::IntToText(7, 3).View(), "  7");
+  EXPECT_EQ(viewer::IntToText(250, 2).View(), "250");
+  EXPECT_EQ(viewer::IntToText(0, 1).View(), "0");
+  EXPECT_EQ(viewer::IntToText(65535, 0).View(), "65535");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_P(MenuLayouts, EntriesInTheirPlaces) {
     }
   }
   EXPECT_EQ(i, l.N + 1);
-  EXPECT_EQ(reader::Viewer->SectionNameWidth, l.Shown);
+  EXPECT_EQ(viewer::Viewer->SectionNameWidth, l.Shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +64,7 @@ TEST(Menu, CutNamesShowOnTheTitleRowAfterwards) {
   ReaderRun run(MenuIssue(56, 30));
   run.Keys({kEnter});
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->TopLine, 2);
+  EXPECT_EQ(viewer::Viewer->TopLine, 2);
   EXPECT_EQ(document::SectionName(1).View(), NameOf(1, 22));
   EXPECT_EQ(Row(1, 32, 55), "\x15-" + NameOf(1, 22));
 }
@@ -148,7 +148,7 @@ TEST_P(MenuKeys, MoveTheSelection) {
   ReaderRun run(MenuIssue(m.N, 10));
   platform::QueueKeys(m.Keys.data(), int(m.Keys.size()));
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->SelectedSection, m.Selected);
+  EXPECT_EQ(viewer::Viewer->SelectedSection, m.Selected);
 }
 
 std::vector<ScriptKey> Downs(int n, std::vector<ScriptKey> then) {
@@ -179,26 +179,26 @@ TEST(Menu, EnterJumpsAndEscKeepsThePlace) {
   ReaderRun run(MenuIssue(6, 10));
   run.Keys({kEnter});  // the section being read (line 1 counts as section 1)
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->TopLine, 2);
+  EXPECT_EQ(viewer::Viewer->TopLine, 2);
   EXPECT_EQ(console::Keyboard->PromptEndKey, 0);
   EXPECT_EQ(Row(2, 9, 12), "L002");
 
   run.Keys({Ext(kPgDn), Key('m'), Ext(kDown), kEsc});
   run.Continue();
-  EXPECT_EQ(reader::Viewer->TopLine, 24);
+  EXPECT_EQ(viewer::Viewer->TopLine, 24);
   EXPECT_EQ(console::Keyboard->PromptEndKey, 27);
   EXPECT_EQ(Row(2, 9, 12), "L024");
 
   // The bar comes back on the entry last chosen, not on the section read.
   run.Keys({Key('M')});
   run.Continue();
-  EXPECT_EQ(reader::Viewer->SelectedSection, 2);
+  EXPECT_EQ(viewer::Viewer->SelectedSection, 2);
   EXPECT_TRUE(AttrsAre(12, 36, 45, 0x30));
   EXPECT_TRUE(AttrsAre(11, 36, 45, 0x1F));
   // (The script ended inside the menu; the loop opens it again.)
   run.Keys({Key('M'), Ext(kDown), kEnter});
   run.Continue();
-  EXPECT_EQ(reader::Viewer->TopLine, 6);
+  EXPECT_EQ(viewer::Viewer->TopLine, 6);
   EXPECT_EQ(Row(1, 1, 10), "Test Issue");
   EXPECT_EQ(Row(25, 1, 4), " L: ");
   EXPECT_FALSE(platform::CurrentView().CursorVisible);

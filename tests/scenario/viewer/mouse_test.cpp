@@ -64,7 +64,7 @@ TEST(Mouse, MenuClickSelectsAndASecondOneOpens) {
     ReaderRun run(t, 24);
     run.Keys({Click(43, 14), Click(60, 14), Click(38, 15)});  // entry 4; beside it; left of entry 5
     ASSERT_FALSE(run.Run().Ended);
-    EXPECT_EQ(reader::Viewer->SelectedSection, 4);
+    EXPECT_EQ(viewer::Viewer->SelectedSection, 4);
     EXPECT_EQ(Attr(39, 14), 0x30);
     EXPECT_EQ(Attr(39, 11), 0x1F);
   }
@@ -72,7 +72,7 @@ TEST(Mouse, MenuClickSelectsAndASecondOneOpens) {
     ReaderRun run(t, 24);
     run.Keys({Click(39, 14), Click(43, 14)});
     ASSERT_FALSE(run.Run().Ended);
-    EXPECT_EQ(reader::Viewer->TopLine, 40);
+    EXPECT_EQ(viewer::Viewer->TopLine, 40);
     EXPECT_EQ(Row(24, 74, 79), "<Q>uit");
   }
 }
@@ -84,7 +84,7 @@ TEST(Mouse, NothingInAPrompt) {
   run.Text("FL050").Keys({kEnter, kEnter});
   run.Keys({Key('F'), Click(36, 25)}).Text("L060").Keys({kEnter, kEnter});
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->TopLine, 50);
+  EXPECT_EQ(viewer::Viewer->TopLine, 50);
   EXPECT_EQ(Row(12, 9, 12), "L060");
 }
 

@@ -10,8 +10,9 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "reader/viewer.h"
 #include "test_issue.h"
+#include "reader/reader.h"
+#include "viewer/viewer.h"
 
 namespace viewertest {
 

@@ -27,7 +27,7 @@ TEST(Start, FirstPageAtOnceWithFewerThanTwoSections) {
     platform::VideoView v = platform::CurrentView();
     EXPECT_FALSE(v.CursorVisible);
     EXPECT_FALSE(v.Blink);
-    EXPECT_EQ(reader::Viewer->SectionNameWidth, sections == 1 ? 4 : 0);
+    EXPECT_EQ(viewer::Viewer->SectionNameWidth, sections == 1 ? 4 : 0);
   }
 }
 
@@ -42,7 +42,7 @@ TEST(Start, MenuFirstWithTwoSectionsAndEscLeavesTheFirstPage) {
   ReaderRun run(t);
   run.Keys({kEsc});
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->TopLine, 1);
+  EXPECT_EQ(viewer::Viewer->TopLine, 1);
   EXPECT_EQ(Row(2, 9, 12), "L001");
   EXPECT_EQ(Row(1, 41, 45), "\x15-One");
 }
@@ -52,7 +52,7 @@ TEST(Start, SectionNamesTrimmedAndPadded) {
   t.Sections = {{"Alpha  ", 1}, {"Beta1234", 10}, {"   ", 20}, {"", 30}};
   ReaderRun run(t);
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->SectionNameWidth, 8);
+  EXPECT_EQ(viewer::Viewer->SectionNameWidth, 8);
   EXPECT_EQ(document::SectionName(1).View(), "Alpha   ");
   EXPECT_EQ(document::SectionName(2).View(), "Beta1234");
   EXPECT_EQ(document::SectionName(3).View(), Blanks(8));
@@ -64,8 +64,8 @@ TEST(Start, ViewerVariables) {
   t.LeftMargin = 3;
   ReaderRun run(t);
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->LineCount, 40);
-  EXPECT_EQ(reader::Viewer->MarginText.View(), Blanks(3));
+  EXPECT_EQ(viewer::Viewer->LineCount, 40);
+  EXPECT_EQ(viewer::Viewer->MarginText.View(), Blanks(3));
   EXPECT_EQ(Row(2, 1, 7), "   L001");
   EXPECT_TRUE(search::Search->Global);
   EXPECT_TRUE(search::Search->Text.Empty());
@@ -73,7 +73,7 @@ TEST(Start, ViewerVariables) {
   t.LeftMargin = 120;  // the margin text holds 80 blanks at most
   ReaderRun wide(t);
   ASSERT_FALSE(wide.Run().Ended);
-  EXPECT_EQ(reader::Viewer->MarginText.View(), Blanks(80));
+  EXPECT_EQ(viewer::Viewer->MarginText.View(), Blanks(80));
   EXPECT_EQ(Row(2), Blanks(79) + "\xAF");
 }
 

@@ -19,8 +19,8 @@ class DrawLine : public ::testing::Test {
     ASSERT_FALSE(run_->Run().Ended);
   }
   std::string Draw(uint16_t line, uint8_t offset, uint8_t row = 2) {
-    reader::Viewer->HorizontalOffset = offset;
-    reader::DrawTextLine(line, row);
+    viewer::Viewer->HorizontalOffset = offset;
+    viewer::DrawTextLine(line, row);
     return Row(row);
   }
   std::unique_ptr<ReaderRun> run_;
@@ -181,7 +181,7 @@ TEST_P(Movements, HundredLinesOnTwentyFiveRows) {
   ReaderRun run(TestIssue::Numbered(100));
   run.Repeat(Ext(kDown), m.Downs).Keys({Ext(m.Key)});
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->TopLine, m.Top);
+  EXPECT_EQ(viewer::Viewer->TopLine, m.Top);
   EXPECT_EQ(Row(2, 9, 12), LineLabel(m.Top));
   if (m.Top + 22 <= 100) {
     EXPECT_EQ(Row(24, 9, 12), LineLabel(m.Top + 22));
@@ -204,7 +204,7 @@ TEST(ShortDocument, NoMovementPastTheWindow) {
   ReaderRun run(TestIssue::Numbered(5));
   run.Keys({Ext(kDown), Ext(kPgDn), Ext(kEnd), Key(' ')});
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(reader::Viewer->TopLine, 1);
+  EXPECT_EQ(viewer::Viewer->TopLine, 1);
   EXPECT_EQ(Row(6, 9, 12), "L005");
   for (int r = 7; r <= 24; ++r) EXPECT_EQ(Row(r), Blanks(80)) << "row " << r;
 }
@@ -225,7 +225,7 @@ TEST(LineScroll, ScrollsTheWindowAndDrawsTheNewLine) {
   EXPECT_EQ(Row(25, 1, 4), " L: ");
   run.Keys({Ext(kUp), Ext(kUp), Ext(kUp)});
   ASSERT_FALSE(run.Continue().Ended);
-  EXPECT_EQ(reader::Viewer->TopLine, 1);
+  EXPECT_EQ(viewer::Viewer->TopLine, 1);
   EXPECT_EQ(Row(2, 9, 12), "L001");
   EXPECT_EQ(Row(24, 9, 12), "L023");
 }
@@ -257,7 +257,7 @@ TEST(LineScroll, DrawsOnlyTheNewRow) {
   EXPECT_EQ(Row(14, 9, 12), "L090");
   run.Keys({Ext(kPgUp)});
   run.Continue();
-  EXPECT_EQ(reader::Viewer->TopLine, 56);
+  EXPECT_EQ(viewer::Viewer->TopLine, 56);
   run.Keys({Ext(kPgDn)});
   run.Continue();
   EXPECT_EQ(Row(14, 9, 12), "X090");
@@ -281,26 +281,26 @@ TEST(SidewaysScroll, StepsAndLimits) {
     ReaderRun run(t);
     platform::QueueKeys(c.Keys.data(), int(c.Keys.size()));
     ASSERT_FALSE(run.Run().Ended);
-    EXPECT_EQ(reader::Viewer->HorizontalOffset, c.Offset);
+    EXPECT_EQ(viewer::Viewer->HorizontalOffset, c.Offset);
   }
   // Up to 185 both right movements go on; past it neither does.
   ReaderRun run(t);
   run.Repeat(Key(9), 23).Keys({Ext(kRight)});
   ASSERT_FALSE(run.Run().Ended);
-  ASSERT_EQ(reader::Viewer->HorizontalOffset, 185);
+  ASSERT_EQ(viewer::Viewer->HorizontalOffset, 185);
   run.Keys({Key(9)});
   run.Continue();
-  EXPECT_EQ(reader::Viewer->HorizontalOffset, 193);
+  EXPECT_EQ(viewer::Viewer->HorizontalOffset, 193);
   run.Keys({Key(9), Ext(kRight)});
   run.Continue();
-  EXPECT_EQ(reader::Viewer->HorizontalOffset, 193);
+  EXPECT_EQ(viewer::Viewer->HorizontalOffset, 193);
   run.Keys({Ext(kLeft), Ext(kLeft), Ext(kLeft), Ext(kLeft), Ext(kLeft), Ext(kLeft), Ext(kLeft),
             Ext(kRight)});
   run.Continue();
-  EXPECT_EQ(reader::Viewer->HorizontalOffset, 186);
+  EXPECT_EQ(viewer::Viewer->HorizontalOffset, 186);
   run.Keys({Ext(kRight)});
   run.Continue();
-  EXPECT_EQ(reader::Viewer->HorizontalOffset, 186);
+  EXPECT_EQ(viewer::Viewer->HorizontalOffset, 186);
   EXPECT_EQ(Row(2), kL + Blanks(79));
 }
 
@@ -310,12 +310,12 @@ TEST(TallScreens, WindowFollowsTheRowCount) {
     ReaderRun run(TestIssue::Numbered(100), rows);
     run.Keys({Ext(kEnd)});
     ASSERT_FALSE(run.Run().Ended);
-    EXPECT_EQ(reader::Viewer->TopLine, 100 - (rows - 3));
+    EXPECT_EQ(viewer::Viewer->TopLine, 100 - (rows - 3));
     EXPECT_EQ(Row(rows - 1, 9, 12), "L100");
     EXPECT_EQ(Row(rows, 1, 4), " L: ");
     run.Keys({Ext(kPgUp), Ext(kDown)});
     run.Continue();
-    EXPECT_EQ(reader::Viewer->TopLine, 100 - 2 * (rows - 3) + 1);
+    EXPECT_EQ(viewer::Viewer->TopLine, 100 - 2 * (rows - 3) + 1);
   }
 }
 

@@ -16,7 +16,9 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 
-extern int StatusLineRedraws;
+// The prompts redraw the status row through the bound hook; here that is
+// only counted.
+inline int StatusLineRedraws = 0;
 
 namespace console {
 
@@ -33,6 +35,7 @@ inline void StartConsole(platform::Adapter adapter, int rows,
   InitVideo();
   InitRegions();
   InitKeyboard();
+  BindStatusRowRedraw([] { ++StatusLineRedraws; });
   StatusLineRedraws = 0;
 }
 

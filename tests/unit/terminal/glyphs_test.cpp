@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 using platform::EncodeUtf8;
 using platform::terminal::ScreenGlyph;
@@ -36,4 +37,31 @@ TEST(Glyphs, Utf8Encoding) {
   EXPECT_EQ(std::string(buf, EncodeUtf8(U'Ç', buf)), "\xC3\x87");
   EXPECT_EQ(std::string(buf, EncodeUtf8(U'╔', buf)), "\xE2\x95\x94");
   EXPECT_EQ(std::string(buf, EncodeUtf8(U'\U0001F600', buf)), "\xF0\x9F\x98\x80");
+}
+
+TEST(Glyphs, Utf8Decoding) {
+  struct Case {
+    std::string_view bytes;
+    int32_t cp;      // -1: malformed
+    size_t advance;  // how far the position moves
+  };
+  const Case cases[] = {
+      {"A", 'A', 1},
+      {"\xC3\x87x", 0xC7, 2},
+      {"\xE2\x95\x94", 0x2554, 3},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4},
+      {"\xC3", -1, 1},                 // cut short
+      {"\xE2\x95" "A", -1, 1},          // bad continuation byte
+      {"\x87", -1, 1},                 // continuation byte first
+      {"\xC0\x81", -1, 1},             // overlong two bytes
+      {"\xE0\x81\x81", -1, 1},         // overlong three bytes
+      {"\xED\xA0\x80", -1, 1},         // surrogate
+      {"\xF4\x90\x80\x80", -1, 1},     // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", -1, 1},     // no lead byte
+  };
+  for (const Case& c : cases) {
+    size_t at = 0;
+    EXPECT_EQ(platform::DecodeUtf8(c.bytes, at), c.cp) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(at, c.advance) << testing::PrintToString(c.bytes);
+  }
 }

@@ -20,7 +20,7 @@
 #include "platform/process.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/settings.h"
-#include "reader/viewer.h"
+#include "reader/reader.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

@@ -1,4 +1,5 @@
-// The viewer: its position, the text window, the bars and the key loop.
+// What the viewer's commands share: its state and position, the text
+// window, the title and status bars, the screen handed over to a child.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include "platform/memory.h"
 #include "platform/shortstring.h"
 
-namespace reader {
+namespace viewer {
 
 struct ViewerState {
   uint16_t TopLine;
@@ -19,16 +20,8 @@ struct ViewerState {
 };
 extern platform::ImageVar<ViewerState> Viewer;
 
-// Start-up and shutdown.
-// Everything after the display is up: the modules in their order, the swap
-// hooks, the viewer, and the end with exit code 0.  Never returns.
-[[noreturn]] void RunReader();
-// The modules' start-up in the entry sequence's order, with the swap hooks.
-void InitModules();
-void InitViewer();
-void RunViewer();
-void StartViewer();
-void PadSectionNames();
+// The screen as DOS (or a child program) expects it: blink on, the cursor
+// shown, the attribute found at start-up, cleared.
 void PrepareChildScreen();
 
 // Text window.
@@ -46,16 +39,12 @@ void ScrollLeftOne();
 void ScrollRightStep();
 void ScrollLeftStep();
 
-// Key loop and bars.
-void KeyLoop();
+// The bars: the title row and the status row with the position.
+platform::String80 TitleRowText();
+platform::String80 StatusRowText();
 void ShowStatusLine();
 void ShowPosition();
 void ClearStatusRow();
 platform::String255 IntToText(uint16_t value, uint8_t width);
 
-// Section menu and info box.
-void SectionMenu();
-platform::String80 MenuBarText(uint8_t side);
-void ShowInfoBox();
-
-}  // namespace reader
+}  // namespace viewer

@@ -1,9 +1,0 @@
-// The prompts redraw the viewer's bars; here that is only counted.
-#include "console_fixture.h"
-#include "reader/viewer.h"
-
-int StatusLineRedraws = 0;
-
-namespace reader {
-void ShowStatusLine() { ++StatusLineRedraws; }
-}  // namespace reader
