@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace platform {
 
@@ -36,6 +39,19 @@ std::vector<std::string> SearchPathFolders(const std::string& list) {
     from = colon + 1;
   }
   return folders;
+}
+
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* env = std::getenv("PATH");
+  for (const std::string& dir : SearchPathFolders(env ? env : "/usr/local/bin:/usr/bin:/bin")) {
+    std::string full = (dir.empty() ? "." : dir) + "/" + name;
+    struct stat st;
+    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
+      return full;
+  }
+  return {};
 }
 
 }  // namespace platform

@@ -16,4 +16,8 @@ ssize_t WriteQuietly(int fd, const void* bytes, size_t count);
 // The folders of a PATH-style list, in order, empty ones kept.
 std::vector<std::string> SearchPathFolders(const std::string& list);
 
+// Where execvp would find the program (a name with a slash as it is, else
+// along PATH), or empty.
+std::string FindProgram(const std::string& name);
+
 }  // namespace platform

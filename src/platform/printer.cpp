@@ -83,20 +83,6 @@ std::string Folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Where execvp would find the program, or empty.
-std::string FindProgram(const std::string& name) {
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
-  const char* env = std::getenv("PATH");
-  for (const std::string& dir : SearchPathFolders(env ? env : "/usr/local/bin:/usr/bin:/bin")) {
-    std::string full = (dir.empty() ? "." : dir) + "/" + name;
-    struct stat st;
-    if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
-      return full;
-  }
-  return {};
-}
-
 // A command that has ended (reaped by the handler) or a destination that
 // no longer takes bytes is dropped; it is opened again only by a new print.
 void DropDestination() {

@@ -1,6 +1,8 @@
 // LPT1 as a virtual printer: the bytes of one print are gathered, and when
-// the print ends they are laid out and written as one PDF file, never over
-// an earlier one (NAME.pdf, then NAME-2.pdf, NAME-3.pdf, ...).
+// the print ends the renderer, prn2pdf, lays them out and writes one PDF
+// file, never over an earlier one (NAME.pdf, then NAME-2.pdf, ...).  The
+// renderer is a program of its own, so that the reader carries no PDF or
+// font library: the one in the reader's own folder, else the one on PATH.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +10,11 @@
 
 namespace platform::vprinter {
 
-// The folder of path exists and takes new files, and there is a font.
+// The folder of path exists and takes new files, and the renderer is there.
 bool PdfPrinterReady(const std::string& path);
 void PdfPrinterWrite(const void* bytes, size_t count);
-// The print is over: its PDF is written beside path.  Nothing to do when
-// nothing was printed.
+// The print is over: the renderer writes its PDF beside path, and is waited
+// for.  Nothing to do when nothing was printed.
 void PdfPrinterEndPrint(const std::string& path);
 
 }  // namespace platform::vprinter

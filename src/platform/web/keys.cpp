@@ -39,18 +39,16 @@ char32_t SingleCharacter(std::string_view s) {
 char PhysicalCharacter(std::string_view code) {
   if (code.size() == 4 && code.substr(0, 3) == "Key") return char(code[3] - 'A' + 'a');
   if (code.size() == 6 && code.substr(0, 5) == "Digit") return code[5];
-  if (code == "Minus") return '-';
-  if (code == "Equal") return '=';
-  if (code == "Space") return ' ';
-  if (code == "BracketLeft") return '[';
-  if (code == "BracketRight") return ']';
-  if (code == "Backslash") return '\\';
-  if (code == "Semicolon") return ';';
-  if (code == "Quote") return '\'';
-  if (code == "Backquote") return '`';
-  if (code == "Comma") return ',';
-  if (code == "Period") return '.';
-  if (code == "Slash") return '/';
+  static const struct {
+    std::string_view Code;
+    char Ch;
+  } kNamed[] = {
+      {"Minus", '-'},     {"Equal", '='},        {"Space", ' '},     {"BracketLeft", '['},
+      {"Backslash", '\\'}, {"BracketRight", ']'}, {"Semicolon", ';'}, {"Quote", '\''},
+      {"Backquote", '`'}, {"Comma", ','},        {"Period", '.'},    {"Slash", '/'},
+  };
+  for (const auto& k : kNamed)
+    if (code == k.Code) return k.Ch;
   return 0;
 }
 

@@ -207,10 +207,12 @@ class PrinterInTerminal : public ::testing::Test {
   }
   // The reader on an issue, in folder work, printing to printer.
   static std::unique_ptr<TmuxSession> Reader(const std::string& image, const std::string& work,
-                                             const std::string& printer) {
-    auto t = std::make_unique<TmuxSession>(
-        ShellQuote(BinPath("reader")), 80, 25,
-        std::vector<std::string>{"READER_ISSUE=" + image, "READER_PRINTER=" + printer}, work);
+                                             const std::string& printer,
+                                             const std::string& program = BinPath("reader"),
+                                             std::vector<std::string> env = {}) {
+    env.push_back("READER_ISSUE=" + image);
+    env.push_back("READER_PRINTER=" + printer);
+    auto t = std::make_unique<TmuxSession>(ShellQuote(program), 80, 25, env, work);
     // The section menu first when the issue has sections.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (Bottom(*t).rfind(" L:", 0) != 0 && std::chrono::steady_clock::now() < end) {
@@ -404,12 +406,34 @@ TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
   EXPECT_EQ(RunCapture("ls -A " + ShellQuote(work + "/empty")), "");
 }
 
+// A reader copied to a folder of its own finds prn2pdf on PATH, and without
+// it there or beside it the PDF printer is not ready.
+TEST_F(PrinterInTerminal, ACopiedReaderNeedsPrn2pdfOnPath) {
+  const std::string work = Dir + "/copied";
+  std::system(("mkdir -p " + ShellQuote(work) + " && cp " + ShellQuote(BinPath("reader")) + " " +
+               ShellQuote(work + "/reader"))
+                  .c_str());
+  for (bool onPath : {false, true}) {
+    SCOPED_TRACE(onPath ? "on PATH" : "nowhere");
+    const std::string path = std::string(onPath ? MAG_BIN_DIR ":" : "") + "/usr/bin:/bin";
+    auto t = Reader(Sample, work, "out.pdf", work + "/reader", {"PATH=" + path});
+    if (onPath) {
+      PrintWhole(*t, 'E', 66);
+      EXPECT_EQ(Info(work + "/out.pdf", "Page size"), "612 x 792 pts (letter)");
+    } else {
+      t->SendKeys("p");
+      EXPECT_TRUE(t->WaitFor("Printer not ready"));
+    }
+  }
+  EXPECT_EQ(RunCapture("ls " + ShellQuote(work)), "out.pdf\nreader\n");
+}
+
 struct Outcome {
   int Code;
   std::string Out;
 };
-Outcome Prn2pdf(const std::string& dir, const std::string& args) {
-  std::string out = RunCapture("cd " + ShellQuote(dir) + " && " + ShellQuote(BinPath("prn2pdf")) + " " + args +
+Outcome Prn2pdf(const std::string& dir, const std::string& args, const std::string& env = "") {
+  std::string out = RunCapture("cd " + ShellQuote(dir) + " && " + env + ShellQuote(BinPath("prn2pdf")) + " " + args +
                                " 2>&1; echo \"=$?\"");
   size_t mark = out.rfind('=');
   return {std::atoi(out.c_str() + mark + 1), out.substr(0, mark)};
@@ -420,33 +444,44 @@ TEST(Prn2pdf, CommandLine) {
   const std::string dir = mkdtemp(tmpl);
   std::ofstream(dir + "/cap.prn", std::ios::binary) << "\x1B" "CBx\r\n";
   std::ofstream(dir + "/empty.prn", std::ios::binary) << "\r\n\x0C\r\n";
+  std::ofstream(dir + "/nofonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   struct Case {
     std::string args;
     int code;
     std::string out;
+    std::string env = "";
   } cases[] = {
-      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
-      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
-      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
-      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
-      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp]\n"},
+      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
       {"missing.prn", 1, "prn2pdf: cannot read missing.prn: No such file or directory\n"},
       {"empty.prn", 1, "prn2pdf: empty.prn: nothing to print\n"},
       {"cap.prn", 0, "cap.pdf: 1 print, 1 page (Epson ESC/P)\n"},
       {"--hp cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (HP PCL)\n"},
       {"- -o stdin.pdf < cap.prn", 0, "stdin.pdf: 1 print, 1 page (Epson ESC/P)\n"},
       {"-o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+      // --keep never replaces: the next free name, which it reports.
+      {"--keep cap.prn", 0, "cap-2.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"--keep - -o cap.pdf < cap.prn", 0, "cap-3.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"--keep -o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+      // No font is a failure of its own.
+      {"cap.prn -o font.pdf", 3, "prn2pdf: no monospace font found\n", "FONTCONFIG_FILE=$PWD/nofonts.conf "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    Outcome r = Prn2pdf(dir, c.args);
+    Outcome r = Prn2pdf(dir, c.args, c.env);
     EXPECT_EQ(r.Code, c.code);
     EXPECT_EQ(r.Out, c.out);
   }
-  EXPECT_EQ(RunCapture("ls " + ShellQuote(dir)), "cap.pdf\ncap.prn\nempty.prn\nhp.pdf\nstdin.pdf\n");
-  // Read as PCL, ESC C is a two-byte command of its own and the B is text.
+  EXPECT_EQ(RunCapture("ls " + ShellQuote(dir)),
+            "cap-2.pdf\ncap-3.pdf\ncap.pdf\ncap.prn\nempty.prn\nhp.pdf\nnofonts.conf\nstdin.pdf\n");
+  // Without --keep hp.pdf was replaced: read as ESC/P, ESC C B is the page
+  // length and only x is text.
   EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/cap.pdf") + " - | head -1")), "x\n");
-  EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/hp.pdf") + " - | head -1")), "Bx\n");
+  EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/hp.pdf") + " - | head -1")), "x\n");
   std::system(("rm -rf " + ShellQuote(dir)).c_str());
 }
 

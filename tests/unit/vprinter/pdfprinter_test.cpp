@@ -1,6 +1,8 @@
-// LPT1 as a PDF printer, with real folders, and the PDFs read back by
-// poppler's tools.
+// LPT1 as a PDF printer, with real folders, prn2pdf (found on PATH, as
+// this program has none beside it) or a stand-in for it, and the PDFs read
+// back by poppler's tools.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,10 +30,14 @@ class PdfPrinterTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/pdfprinterXXXXXX";
     dir = mkdtemp(tmpl);
+    const char* path = getenv("PATH");
+    oldPath = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (std::string(MAG_BIN_DIR) + ":" + oldPath).c_str(), 1);
   }
   void TearDown() override {
     ClosePrinterChannel();
     unsetenv("READER_PRINTER");
+    setenv("PATH", oldPath.c_str(), 1);
     chmod(dir.c_str(), 0700);
     fs::remove_all(dir);
   }
@@ -61,7 +67,7 @@ class PdfPrinterTest : public ::testing::Test {
     return names;
   }
 
-  std::string dir;
+  std::string dir, oldPath;
 };
 
 TEST_F(PdfPrinterTest, EachPrintIsOneNewFileNeverReplacingAnEarlierOne) {
@@ -99,6 +105,44 @@ TEST_F(PdfPrinterTest, NotReadyWithoutAFolderThatTakesFiles) {
   }
   Use(dir + "/out.pdf");
   EXPECT_TRUE(Ready());
+}
+
+TEST_F(PdfPrinterTest, NotReadyWithoutTheRenderer) {
+  setenv("PATH", "/usr/bin:/bin", 1);
+  Use(dir + "/out.pdf");
+  EXPECT_FALSE(Ready());
+}
+
+// A stand-in renderer tells what it was given: its arguments, its input,
+// where its output goes, its process group and whether it inherited a
+// descriptor the reader holds open.  It fails, and no file is left.
+TEST_F(PdfPrinterTest, TheRendererGetsThePrintAloneAndItsFailureLeavesNoFile) {
+  fs::create_directory(dir + "/bin");
+  int held = open("/dev/null", O_RDONLY);  // not close-on-exec
+  ASSERT_GE(held, 3);
+  const std::string log = dir + "/bin/log";
+  std::ofstream(dir + "/bin/prn2pdf")
+      << "#!/bin/sh\n"
+      << "cat > " << log << ".in\n"
+      << "out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)\n"
+      << "{ echo \"$*\"; echo $out; echo $err\n"
+      << "  cut -d' ' -f1,5 /proc/$$/stat | awk '{print ($1 == $2) ? \"own group\" : \"shared group\"}'\n"
+      << "  [ -e /proc/$$/fd/" << held << " ] && echo inherited || echo not inherited; } > " << log << "\n"
+      << "exit 1\n";
+  chmod((dir + "/bin/prn2pdf").c_str(), 0755);
+  setenv("PATH", (dir + "/bin:/usr/bin:/bin").c_str(), 1);
+  Use(dir + "/out.pdf");
+  EXPECT_TRUE(Ready());
+  Print("one\r\n");
+  Print("two\r\n");
+  EndOfPrint();
+  close(held);
+  std::ifstream in(log + ".in", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\r\ntwo\r\n");
+  std::ifstream report(log);
+  std::string all(std::istreambuf_iterator<char>(report), {});
+  EXPECT_EQ(all, "--keep - -o " + dir + "/out.pdf\n/dev/null\n/dev/null\nown group\nnot inherited\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"bin"});
 }
 
 TEST_F(PdfPrinterTest, BoxDrawingAndFacesReachThePdf) {
