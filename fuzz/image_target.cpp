@@ -19,8 +19,8 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "reader/reader.h"
-#include "viewer/viewer.h"
 #include "search/highlight.h"
+#include "viewer/viewer.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "document/controls.h"
 #include "document/image.h"
 
 namespace document {
@@ -71,13 +72,13 @@ bool DecodedMarkerUnclosed(const uint8_t* q, const uint8_t* end, bool expand, co
     const uint8_t c = *b;
     const uint8_t* chars = &c;
     int n = 1;
-    static const uint8_t kTab[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    if (c == 9) {
-      chars = kTab;
+    static const uint8_t kTabBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (c == kTab) {
+      chars = kTabBlanks;
       n = 8;
-    } else if (expand && c >= 127 && c <= 254) {
-      chars = phrases.Entries[c - 127].Chars;
-      n = phrases.Entries[c - 127].Length;
+    } else if (expand && c >= kFirstPhraseCode && c <= kLastPhraseCode) {
+      chars = phrases.Entries[c - kFirstPhraseCode].Chars;
+      n = phrases.Entries[c - kFirstPhraseCode].Length;
     }
     for (int i = 0; i < n; ++i, ++at) {
       if (at == 0) marker = chars[i] == '[';
@@ -149,7 +150,7 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
   if (coded)
     for (int i = 0; i < 128; ++i)
       if (phrases.Entries[i].Length > 6)
-        return fault("phrase %d (code %d) is %u characters long (at most 6)", i, i + 127,
+        return fault("phrase %d (code %d) is %u characters long (at most 6)", i, i + kFirstPhraseCode,
                      phrases.Entries[i].Length);
 
   // What each stored byte adds to a line's decoded length beyond itself:
@@ -158,7 +159,7 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
   for (int l = 0; l < 2; ++l) {
     extra[l][9] = 7;
     if (coded && l == 0)
-      for (int c = 127; c <= 254; ++c) extra[l][c] = phrases.Entries[c - 127].Length - 1;
+      for (int c = kFirstPhraseCode; c <= kLastPhraseCode; ++c) extra[l][c] = phrases.Entries[c - kFirstPhraseCode].Length - 1;
   }
 
   for (unsigned line = 1; line <= lines; ++line) {
@@ -170,10 +171,10 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
     const uint8_t* chunkEnd = chunk + kChunkSize;
 
     long length = 0;
-    if (start[0] == 27 || start[0] == 0) {
+    if (start[0] == kPictureAttrRuns || start[0] == kPictureRuns) {
       const uint8_t* end13 = static_cast<const uint8_t*>(std::memchr(start, 13, kChunkSize - offset));
       if (end13 == nullptr) return fault("line %u runs past the end of chunk %d", line, k);
-      if (!CheckRuns(start + 1, end13, start[0] == 27, length))
+      if (!CheckRuns(start + 1, end13, start[0] == kPictureAttrRuns, length))
         return fault("line %u has a picture run cut short by the line's end", line);
       if (length > 255)
         return fault("line %u decodes to %ld characters (at most 255)", line, length);
@@ -184,14 +185,14 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
     const bool literal = coded && *q == 1;
     if (literal) {
       ++q;
-      if (q < chunkEnd && (*q == 27 || *q == 0))
+      if (q < chunkEnd && (*q == kPictureAttrRuns || *q == kPictureRuns))
         return fault("line %u is a literal line whose text begins with byte %u", line, *q);
     }
     const bool expand = coded && !literal;
     // One pass to the line's end, counting its decoded length.
     const int* more = extra[expand ? 0 : 1];
     const uint8_t* b = q;
-    while (b < chunkEnd && *b != 13) length += 1 + more[*b++];
+    while (b < chunkEnd && *b != kLineEnd) length += 1 + more[*b++];
     if (b == chunkEnd) return fault("line %u runs past the end of chunk %d", line, k);
     if (length > 255)
       return fault("line %u decodes to %ld characters (at most 255)", line, length);
@@ -200,7 +201,7 @@ bool CheckImage(const uint8_t* bytes, size_t size, char* message, size_t message
     if (b - q >= 2 && q[0] == '[' && q[1] == 'X' && !std::memchr(q + 2, ']', size_t(b - q - 2)))
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
     // Decoded, only a "[" or a phrase can begin "[X".
-    if (length >= 2 && (q[0] == '[' || (expand && q[0] >= 127 && q[0] <= 254)) &&
+    if (length >= 2 && (q[0] == '[' || (expand && q[0] >= kFirstPhraseCode && q[0] <= kLastPhraseCode)) &&
         DecodedMarkerUnclosed(q, b, expand, phrases))
       return fault("line %u begins a program marker \"[X\" with no closing \"]\"", line);
   }

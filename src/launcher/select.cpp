@@ -6,6 +6,7 @@
 #include "document/decoder.h"
 #include "launcher/launcher.h"
 #include "launcher/markers.h"
+#include "platform/keycodes.h"
 #include "viewer/viewer.h"
 
 namespace launcher {
@@ -65,16 +66,16 @@ void SelectProgram() {
     for (;;) {
       uint8_t key = console::UpcaseKey(console::GetKey());
       bool extended = console::Keyboard->ExtendedKey;
-      if (key == 13 || key == 27 || key == 88) {
-        if (!extended && key != 27) {
+      if (key == platform::kEnter || key == platform::kEsc || key == 'X') {
+        if (!extended && key != platform::kEsc) {
           chosen = true;
           choice = highlighted;
         }
         break;
       }
       if (!extended) continue;
-      if (key == 72 || key == 75) MoveProgramHighlight(false, highlighted);
-      if (key == 80 || key == 77) MoveProgramHighlight(true, highlighted);
+      if (key == platform::kUp || key == platform::kLeft) MoveProgramHighlight(false, highlighted);
+      if (key == platform::kDown || key == platform::kRight) MoveProgramHighlight(true, highlighted);
     }
   }
 

@@ -19,6 +19,7 @@ constexpr uint16_t kBadEnvironment = 10;
 constexpr uint16_t kBadFormat = 11;
 constexpr uint16_t kInvalidAccessCode = 12;
 constexpr uint16_t kInvalidDrive = 15;
+constexpr uint16_t kNoMoreFiles = 18;
 constexpr uint16_t kWriteFault = 29;
 constexpr uint16_t kGeneralFailure = 31;
 constexpr uint16_t kFileExists = 80;

@@ -160,7 +160,7 @@ class HostDosFiles : public DosFiles {
 
   uint16_t Read(DosHandle handle, void* buffer, uint16_t count, uint16_t& done) override {
     done = 0;
-    if (!Handles.count(handle)) return kInvalidHandle;
+    if (!handles_.count(handle)) return kInvalidHandle;
     ssize_t n;
     do n = read(handle, buffer, count);
     while (n < 0 && errno == EINTR);
@@ -174,7 +174,7 @@ class HostDosFiles : public DosFiles {
   uint16_t Write(DosHandle handle, const void* buffer, uint16_t count,
                  uint16_t& done) override {
     done = 0;
-    if (!Handles.count(handle)) return kInvalidHandle;
+    if (!handles_.count(handle)) return kInvalidHandle;
     const char* p = static_cast<const char*>(buffer);
     while (done < count) {
       ssize_t n = WriteQuietly(handle, p + done, size_t(count - done));
@@ -197,7 +197,7 @@ class HostDosFiles : public DosFiles {
   uint16_t Seek(DosHandle handle, int32_t offset, uint8_t origin,
                 uint32_t& position) override {
     position = 0;
-    if (!Handles.count(handle)) return kInvalidHandle;
+    if (!handles_.count(handle)) return kInvalidHandle;
     if (origin > 2) return kInvalidFunction;
     off_t r = lseek(handle, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     if (r < 0) return errno == EINVAL ? 25 : DosError(errno);  // 25: seek error
@@ -206,14 +206,14 @@ class HostDosFiles : public DosFiles {
   }
 
   uint16_t Close(DosHandle handle) override {
-    if (!Handles.erase(handle)) return kInvalidHandle;
+    if (!handles_.erase(handle)) return kInvalidHandle;
     // The descriptor is gone whatever close says; a failure is reported.
     return close(handle) == 0 || errno == EINTR ? kOk : DosError(errno);
   }
 
   uint16_t Duplicate(DosHandle handle, DosHandle& copy) override {
     copy = 0;
-    if (!Handles.count(handle)) return kInvalidHandle;
+    if (!handles_.count(handle)) return kInvalidHandle;
     int fd = fcntl(handle, F_DUPFD_CLOEXEC, 5);
     if (fd < 0) return DosError(errno);
     return Adopt(fd, copy);
@@ -255,7 +255,7 @@ class HostDosFiles : public DosFiles {
   }
 
   uint16_t DeleteOpenFile(TextRef name, DosHandle handle) override {
-    if (!Handles.count(handle)) return kInvalidHandle;
+    if (!handles_.count(handle)) return kInvalidHandle;
     struct stat own;
     uint16_t result = kFileNotFound;
     if (fstat(handle, &own) == 0) {
@@ -301,7 +301,7 @@ class HostDosFiles : public DosFiles {
       result.Name = HostToDos(c);
       return kOk;
     }
-    return wild ? 18 : kFileNotFound;
+    return wild ? kNoMoreFiles : kFileNotFound;
   }
 
   uint8_t CurrentDrive() override { return kDriveC; }
@@ -408,7 +408,7 @@ class HostDosFiles : public DosFiles {
   }
 
  private:
-  std::set<int> Handles;
+  std::set<int> handles_;
 
   static std::string Root() {
     std::string_view setting = Setting("READER_DRIVE_C");
@@ -464,7 +464,7 @@ class HostDosFiles : public DosFiles {
       close(fd);
       return kTooManyFiles;
     }
-    Handles.insert(fd);
+    handles_.insert(fd);
     handle = DosHandle(fd);
     return kOk;
   }

@@ -123,7 +123,7 @@ class ProductionProcess : public DosProcess {
     BuildEnvironment();
     std::string want(name.View());
     for (char& c : want) c = char(AsciiUpper(uint8_t(c)));
-    for (const std::string& entry : Environment) {
+    for (const std::string& entry : environment_) {
       size_t eq = entry.find('=');
       if (eq == std::string::npos) continue;
       std::string key = entry.substr(0, eq);
@@ -135,7 +135,7 @@ class ProductionProcess : public DosProcess {
 
   uint16_t EnvironmentSegment() override {
     InitArena();
-    return Blocks[0].Segment;
+    return blocks_[0].Segment;
   }
 
   uint16_t Exec(TextRef path, const ExecParamBlock& block) override {
@@ -214,22 +214,22 @@ class ProductionProcess : public DosProcess {
 
   uint16_t ProgramSegment() override {
     InitArena();
-    return Blocks[1].Segment;
+    return blocks_[1].Segment;
   }
 
   uint16_t BlockParagraphs(uint16_t segment) override {
     InitArena();
     int i = Find(segment);
-    return i < 0 ? 0 : Blocks[size_t(i)].Size;
+    return i < 0 ? 0 : blocks_[size_t(i)].Size;
   }
 
   uint16_t ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest) override {
     InitArena();
     largest = 0;
     int i = Find(segment);
-    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return kInvalidBlock;
+    if (i < 0 || blocks_[size_t(i)].Owner == kOwnerFree) return kInvalidBlock;
     size_t k = size_t(i);
-    MemoryBlock& b = Blocks[k];
+    MemoryBlock& b = blocks_[k];
     if (paragraphs <= b.Size) {
       if (paragraphs < b.Size) {
         // The freed tail becomes a free block (one paragraph for its header).
@@ -237,29 +237,29 @@ class ProductionProcess : public DosProcess {
         b.Size = paragraphs;
         if (rest >= 1) {
           MemoryBlock freed{uint16_t(b.Segment + paragraphs + 1), uint16_t(rest - 1), kOwnerFree};
-          Blocks.insert(Blocks.begin() + long(k) + 1, freed);
+          blocks_.insert(blocks_.begin() + long(k) + 1, freed);
           Merge();
         }
       }
       return 0;
     }
     uint32_t room = b.Size;
-    bool nextFree = k + 1 < Blocks.size() && Blocks[k + 1].Owner == kOwnerFree;
-    if (nextFree) room += 1u + Blocks[k + 1].Size;
+    bool nextFree = k + 1 < blocks_.size() && blocks_[k + 1].Owner == kOwnerFree;
+    if (nextFree) room += 1u + blocks_[k + 1].Size;
     if (paragraphs > room) {
       largest = uint16_t(room);
       return kNotEnoughMemory;
     }
     if (nextFree) {
-      Blocks.erase(Blocks.begin() + long(k) + 1);
+      blocks_.erase(blocks_.begin() + long(k) + 1);
       uint32_t left = room - paragraphs;
-      Blocks[k].Size = paragraphs;
+      blocks_[k].Size = paragraphs;
       if (left >= 1)
-        Blocks.insert(Blocks.begin() + long(k) + 1,
-                      MemoryBlock{uint16_t(Blocks[k].Segment + paragraphs + 1), uint16_t(left - 1),
+        blocks_.insert(blocks_.begin() + long(k) + 1,
+                      MemoryBlock{uint16_t(blocks_[k].Segment + paragraphs + 1), uint16_t(left - 1),
                                   kOwnerFree});
       else
-        Blocks[k].Size = uint16_t(room);
+        blocks_[k].Size = uint16_t(room);
     }
     return 0;
   }
@@ -267,15 +267,15 @@ class ProductionProcess : public DosProcess {
   uint16_t AllocateBlock(uint16_t paragraphs, uint16_t& segment, uint16_t& largest) override {
     InitArena();
     largest = LargestFree();
-    for (size_t k = 0; k < Blocks.size(); ++k) {
-      MemoryBlock& b = Blocks[k];
+    for (size_t k = 0; k < blocks_.size(); ++k) {
+      MemoryBlock& b = blocks_[k];
       if (b.Owner != kOwnerFree || b.Size < paragraphs) continue;
       uint16_t left = uint16_t(b.Size - paragraphs);
       b.Owner = kChildOwner;
       segment = b.Segment;
       if (left >= 1) {
         b.Size = paragraphs;
-        Blocks.insert(Blocks.begin() + long(k) + 1,
+        blocks_.insert(blocks_.begin() + long(k) + 1,
                       MemoryBlock{uint16_t(segment + paragraphs + 1), uint16_t(left - 1), kOwnerFree});
       }
       return 0;
@@ -286,8 +286,8 @@ class ProductionProcess : public DosProcess {
   uint16_t FreeBlock(uint16_t segment) override {
     InitArena();
     int i = Find(segment);
-    if (i < 0 || Blocks[size_t(i)].Owner == kOwnerFree) return kInvalidBlock;
-    Blocks[size_t(i)].Owner = kOwnerFree;
+    if (i < 0 || blocks_[size_t(i)].Owner == kOwnerFree) return kInvalidBlock;
+    blocks_[size_t(i)].Owner = kOwnerFree;
     Merge();
     return 0;
   }
@@ -307,28 +307,28 @@ class ProductionProcess : public DosProcess {
       sigaction(a, &action, savedA);
       sigaction(b, &action, savedB);
     };
-    take(SIG_IGN, SIGINT, &SavedInt, SIGQUIT, &SavedQuit);
+    take(SIG_IGN, SIGINT, &savedInt_, SIGQUIT, &savedQuit_);
     // An end asked for now waits for the child and the reader's memory.
-    take(OnEndWhileChildRuns, SIGTERM, &SavedTerm, SIGHUP, &SavedHup);
-    Handed = true;
+    take(OnEndWhileChildRuns, SIGTERM, &savedTerm_, SIGHUP, &savedHup_);
+    handed_ = true;
   }
 
   void TakeOverVectors() override {
-    if (Handed) {
-      sigaction(SIGINT, &SavedInt, nullptr);
-      sigaction(SIGQUIT, &SavedQuit, nullptr);
-      sigaction(SIGTERM, &SavedTerm, nullptr);
-      sigaction(SIGHUP, &SavedHup, nullptr);
-      Handed = false;
+    if (handed_) {
+      sigaction(SIGINT, &savedInt_, nullptr);
+      sigaction(SIGQUIT, &savedQuit_, nullptr);
+      sigaction(SIGTERM, &savedTerm_, nullptr);
+      sigaction(SIGHUP, &savedHup_, nullptr);
+      handed_ = false;
     }
     Display* d = CurrentDisplay();
     if (d) d->Resume();
   }
 
   void Reset() {
-    Blocks.clear();
-    Environment.clear();
-    EnvironmentBuilt = false;
+    blocks_.clear();
+    environment_.clear();
+    environmentBuilt_ = false;
   }
 
  private:
@@ -354,8 +354,8 @@ class ProductionProcess : public DosProcess {
   // homes of programs (/usr/local/bin, /usr/bin, /bin) and the reader's own
   // folder last of all.
   void BuildEnvironment() {
-    if (EnvironmentBuilt) return;
-    EnvironmentBuilt = true;
+    if (environmentBuilt_) return;
+    environmentBuilt_ = true;
     ForgetFolderDrives();
     std::string_view setting = Setting("READER_DRIVE_C");
     std::string root = Canonical(setting.empty() ? std::string(1, '/') : std::string(setting));
@@ -414,74 +414,74 @@ class ProductionProcess : public DosProcess {
       std::string entry(*e);
       if (entry.compare(0, 5, "PATH=") == 0) {
         havePath = true;
-        Environment.push_back("PATH=" + dosPath);
+        environment_.push_back("PATH=" + dosPath);
       } else {
-        Environment.push_back(entry);
+        environment_.push_back(entry);
       }
     }
-    if (!havePath) Environment.push_back("PATH=" + dosPath);
+    if (!havePath) environment_.push_back("PATH=" + dosPath);
   }
 
   size_t EnvironmentBytes() {
     BuildEnvironment();
     size_t n = 1;
-    for (const std::string& e : Environment) n += e.size() + 1;
+    for (const std::string& e : environment_) n += e.size() + 1;
     return n;
   }
 
   void InitArena() {
-    if (!Blocks.empty()) return;
+    if (!blocks_.empty()) return;
     uint16_t env = Paragraphs(EnvironmentBytes());
     if (env > 2048) env = 2048;  // DOS keeps environments below 32 KB
     uint16_t reader = Paragraphs(256 + BlockSize() + kReaderRequest);
     uint16_t seg = kArenaStart + 1;
-    Blocks.push_back({seg, env, 1});
+    blocks_.push_back({seg, env, 1});
     seg = uint16_t(seg + env + 1);
-    Blocks.push_back({seg, reader, 2});
+    blocks_.push_back({seg, reader, 2});
     seg = uint16_t(seg + reader + 1);
-    Blocks.push_back({seg, uint16_t(kConventionalTop - seg), kOwnerFree});
-    uint16_t pspOwner = Blocks[1].Segment;
-    Blocks[0].Owner = pspOwner;
-    Blocks[1].Owner = pspOwner;
+    blocks_.push_back({seg, uint16_t(kConventionalTop - seg), kOwnerFree});
+    uint16_t pspOwner = blocks_[1].Segment;
+    blocks_[0].Owner = pspOwner;
+    blocks_[1].Owner = pspOwner;
   }
 
   int Find(uint16_t segment) const {
-    for (size_t k = 0; k < Blocks.size(); ++k)
-      if (Blocks[k].Segment == segment) return int(k);
+    for (size_t k = 0; k < blocks_.size(); ++k)
+      if (blocks_[k].Segment == segment) return int(k);
     return -1;
   }
 
   uint16_t OwnerOf(uint16_t segment) const {
     int i = Find(segment);
-    return i < 0 ? kOwnerFree : Blocks[size_t(i)].Owner;
+    return i < 0 ? kOwnerFree : blocks_[size_t(i)].Owner;
   }
 
   uint16_t LargestFree() const {
     uint16_t best = 0;
-    for (const MemoryBlock& b : Blocks)
+    for (const MemoryBlock& b : blocks_)
       if (b.Owner == kOwnerFree && b.Size > best) best = b.Size;
     return best;
   }
 
   void Merge() {
-    for (size_t k = 0; k + 1 < Blocks.size();) {
-      if (Blocks[k].Owner == kOwnerFree && Blocks[k + 1].Owner == kOwnerFree) {
-        Blocks[k].Size = uint16_t(Blocks[k].Size + 1 + Blocks[k + 1].Size);
-        Blocks.erase(Blocks.begin() + long(k) + 1);
+    for (size_t k = 0; k + 1 < blocks_.size();) {
+      if (blocks_[k].Owner == kOwnerFree && blocks_[k + 1].Owner == kOwnerFree) {
+        blocks_[k].Size = uint16_t(blocks_[k].Size + 1 + blocks_[k + 1].Size);
+        blocks_.erase(blocks_.begin() + long(k) + 1);
       } else {
         ++k;
       }
     }
   }
 
-  std::vector<MemoryBlock> Blocks;
-  std::vector<std::string> Environment;
-  bool EnvironmentBuilt = false;
-  struct sigaction SavedInt {};
-  struct sigaction SavedQuit {};
-  struct sigaction SavedTerm {};
-  struct sigaction SavedHup {};
-  bool Handed = false;
+  std::vector<MemoryBlock> blocks_;
+  std::vector<std::string> environment_;
+  bool environmentBuilt_ = false;
+  struct sigaction savedInt_ {};
+  struct sigaction savedQuit_ {};
+  struct sigaction savedTerm_ {};
+  struct sigaction savedHup_ {};
+  bool handed_ = false;
 };
 
 ProductionProcess& Production() {

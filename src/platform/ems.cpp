@@ -33,15 +33,15 @@ class ProductionManager : public Ems {
  public:
   explicit ProductionManager(int kilobytes) {
     if (kilobytes < 0) kilobytes = ReadSetting();
-    Total = uint32_t(kilobytes) / 16;
-    if (Total > 0x7FFF) Total = 0x7FFF;
+    total_ = uint32_t(kilobytes) / 16;
+    if (total_ > 0x7FFF) total_ = 0x7FFF;
   }
   ~ProductionManager() override {
-    if (Frame && Copying)
-      delete[] Frame;
-    else if (Frame)
-      munmap(Frame, kPhysicalPages * kEmsPageSize);
-    if (Fd >= 0) close(Fd);
+    if (frame_ && copying_)
+      delete[] frame_;
+    else if (frame_)
+      munmap(frame_, kPhysicalPages * kEmsPageSize);
+    if (fd_ >= 0) close(fd_);
   }
 
   bool OpenDevice(TextRef name) override {
@@ -57,25 +57,25 @@ class ProductionManager : public Ems {
 
   uint8_t PageCounts(uint16_t& freePages, uint16_t& totalPages) override {
     if (!Start()) return kEmsSoftwareFault;
-    freePages = uint16_t(FreeList.size());
-    totalPages = uint16_t(Total);
+    freePages = uint16_t(freeList_.size());
+    totalPages = uint16_t(total_);
     return 0;
   }
 
   uint8_t Allocate(uint16_t pages, uint16_t& handle) override {
     if (!Start()) return kEmsSoftwareFault;
     if (pages == 0) return kEmsZeroPages;
-    if (pages > Total) return kEmsTooManyPages;
-    if (pages > FreeList.size()) return kEmsTooFewFree;
+    if (pages > total_) return kEmsTooManyPages;
+    if (pages > freeList_.size()) return kEmsTooFewFree;
     int h = 1;
-    while (h <= kMaxHandles && Handles[size_t(h)].Used) ++h;
+    while (h <= kMaxHandles && handles_[size_t(h)].Used) ++h;
     if (h > kMaxHandles) return kEmsNoFreeHandle;
-    EmsHandleEntry& e = Handles[size_t(h)];
+    EmsHandleEntry& e = handles_[size_t(h)];
     e = EmsHandleEntry{};
     e.Used = true;
     for (uint16_t i = 0; i < pages; ++i) {
-      e.Pages.push_back(FreeList.back());
-      FreeList.pop_back();
+      e.Pages.push_back(freeList_.back());
+      freeList_.pop_back();
     }
     handle = uint16_t(h);
     return 0;
@@ -96,14 +96,14 @@ class ProductionManager : public Ems {
     if (e->Saved) return kEmsMapContextFault;
     for (uint32_t page : e->Pages) {
       for (int p = 0; p < kPhysicalPages; ++p)
-        if (Current[p] == int(page)) MapBacking(uint8_t(p), -1);
+        if (current_[p] == int(page)) MapBacking(uint8_t(p), -1);
       // The host gets the memory back at once.
-      if (Copying)
-        std::vector<uint8_t>().swap(Store[page]);
+      if (copying_)
+        std::vector<uint8_t>().swap(store_[page]);
       else
-        fallocate(Fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kEmsPageSize,
+        fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * kEmsPageSize,
                   kEmsPageSize);
-      FreeList.push_back(page);
+      freeList_.push_back(page);
     }
     *e = EmsHandleEntry{};
     return 0;
@@ -113,7 +113,7 @@ class ProductionManager : public Ems {
     EmsHandleEntry* e = Entry(handle);
     if (!e) return kEmsBadHandle;
     if (e->Saved) return kEmsContextSaved;
-    for (int p = 0; p < kPhysicalPages; ++p) e->SavedMap[p] = Current[p];
+    for (int p = 0; p < kPhysicalPages; ++p) e->SavedMap[p] = current_[p];
     e->Saved = true;
     return 0;
   }
@@ -124,13 +124,13 @@ class ProductionManager : public Ems {
     if (!e->Saved) return kEmsNoContextSaved;
     e->Saved = false;
     for (int p = 0; p < kPhysicalPages; ++p)
-      if (Current[p] != e->SavedMap[p] && !MapBacking(uint8_t(p), e->SavedMap[p])) return kEmsSoftwareFault;
+      if (current_[p] != e->SavedMap[p] && !MapBacking(uint8_t(p), e->SavedMap[p])) return kEmsSoftwareFault;
     return 0;
   }
 
   uint8_t* FrameMemory(uint16_t segment) override {
     if (segment != kFrameSegment || !Start()) return nullptr;
-    return Frame;
+    return frame_;
   }
 
  private:
@@ -146,70 +146,70 @@ class ProductionManager : public Ems {
 
   // The manager is made on first use; without pages there is no device.
   bool Start() {
-    if (Started) return Ready;
-    Started = true;
-    if (Total == 0) return Ready = false;
-    Fd = memfd_create("ems", MFD_CLOEXEC);
-    if (Fd < 0 && errno == ENOSYS) {
+    if (started_) return ready_;
+    started_ = true;
+    if (total_ == 0) return ready_ = false;
+    fd_ = memfd_create("ems", MFD_CLOEXEC);
+    if (fd_ < 0 && errno == ENOSYS) {
       // A host without memory objects (the browser): the pages are kept
       // apart and copied into the frame and out of it as they are mapped.
-      Copying = true;
-      Frame = new (std::nothrow) uint8_t[kPhysicalPages * kEmsPageSize]();
-      if (!Frame) return Ready = false;
-      Store.resize(Total);
+      copying_ = true;
+      frame_ = new (std::nothrow) uint8_t[kPhysicalPages * kEmsPageSize]();
+      if (!frame_) return ready_ = false;
+      store_.resize(total_);
     } else {
-      if (Fd < 0) return Ready = false;
-      if (ftruncate(Fd, off_t(Total) * kEmsPageSize) != 0) return Ready = false;
+      if (fd_ < 0) return ready_ = false;
+      if (ftruncate(fd_, off_t(total_) * kEmsPageSize) != 0) return ready_ = false;
       void* f = mmap(nullptr, kPhysicalPages * kEmsPageSize, PROT_NONE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (f == MAP_FAILED) return Ready = false;
-      Frame = static_cast<uint8_t*>(f);
+      if (f == MAP_FAILED) return ready_ = false;
+      frame_ = static_cast<uint8_t*>(f);
     }
-    for (uint32_t i = Total; i > 0; --i) FreeList.push_back(i - 1);
-    Handles.assign(kMaxHandles + 1, EmsHandleEntry{});
-    return Ready = true;
+    for (uint32_t i = total_; i > 0; --i) freeList_.push_back(i - 1);
+    handles_.assign(kMaxHandles + 1, EmsHandleEntry{});
+    return ready_ = true;
   }
 
   EmsHandleEntry* Entry(uint16_t handle) {
-    if (!Start() || handle == 0 || handle > kMaxHandles || !Handles[handle].Used) return nullptr;
-    return &Handles[handle];
+    if (!Start() || handle == 0 || handle > kMaxHandles || !handles_[handle].Used) return nullptr;
+    return &handles_[handle];
   }
 
   // Puts page `page` of the backing object (or nothing, -1) under physical
   // page p of the frame.
   bool MapBacking(uint8_t p, int page) {
-    uint8_t* at = Frame + size_t(p) * kEmsPageSize;
-    if (Copying) {
-      if (Current[p] >= 0) Store[size_t(Current[p])].assign(at, at + kEmsPageSize);
-      std::vector<uint8_t>& from = Store[size_t(page < 0 ? 0 : page)];
+    uint8_t* at = frame_ + size_t(p) * kEmsPageSize;
+    if (copying_) {
+      if (current_[p] >= 0) store_[size_t(current_[p])].assign(at, at + kEmsPageSize);
+      std::vector<uint8_t>& from = store_[size_t(page < 0 ? 0 : page)];
       if (page >= 0 && !from.empty())
         std::memcpy(at, from.data(), kEmsPageSize);
       else
         std::memset(at, 0, kEmsPageSize);
-      Current[p] = page;
+      current_[p] = page;
       return true;
     }
     void* r;
     if (page < 0)
       r = mmap(at, kEmsPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     else
-      r = mmap(at, kEmsPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, Fd,
+      r = mmap(at, kEmsPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd_,
                off_t(page) * kEmsPageSize);
     if (r == MAP_FAILED) return false;
-    Current[p] = page;
+    current_[p] = page;
     return true;
   }
 
-  uint32_t Total = 0;
-  bool Started = false;
-  bool Ready = false;
-  int Fd = -1;
-  uint8_t* Frame = nullptr;
-  bool Copying = false;
-  std::vector<std::vector<uint8_t>> Store;  // the pages, where they are copied
-  int Current[kPhysicalPages] = {-1, -1, -1, -1};
-  std::vector<uint32_t> FreeList;
-  std::vector<EmsHandleEntry> Handles;
+  uint32_t total_ = 0;
+  bool started_ = false;
+  bool ready_ = false;
+  int fd_ = -1;
+  uint8_t* frame_ = nullptr;
+  bool copying_ = false;
+  std::vector<std::vector<uint8_t>> store_;  // the pages, where they are copied
+  int current_[kPhysicalPages] = {-1, -1, -1, -1};
+  std::vector<uint32_t> freeList_;
+  std::vector<EmsHandleEntry> handles_;
 };
 
 ProductionManager* Manager = nullptr;

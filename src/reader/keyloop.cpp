@@ -1,4 +1,5 @@
-// The key loop, the title and status rows, and the Quit question.
+// The key loop, the hints a click on the bars stands for, and the Quit
+// question.
 
 #include "console/keyboard.h"
 #include "console/regions.h"
@@ -10,8 +11,8 @@
 #include "output/output.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
-#include "search/search.h"
 #include "reader/reader.h"
+#include "search/search.h"
 #include "viewer/viewer.h"
 
 namespace reader {

@@ -238,7 +238,7 @@ void SectionMenu() {
       if (clicked == 0) continue;
       if (clicked == v.SelectedSection) {
         kb.ExtendedKey = false;
-        key = 13;
+        key = platform::kEnter;
         break;
       }
       DrawMenuEntry(m);

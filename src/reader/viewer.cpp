@@ -1,5 +1,5 @@
-// Start-up and shutdown: the modules in their order, the viewer's first
-// screen, and the screen handed back to DOS.
+// Start-up and shutdown: the modules in their order, the hooks bound, the
+// viewer's first screen.
 #include "reader/reader.h"
 #include "viewer/viewer.h"
 

@@ -26,12 +26,9 @@ constexpr PcKey kNoKey{0, 0, false, true};
 // The one character of a key name, or 0 for a longer name.
 char32_t SingleCharacter(std::string_view s) {
   if (s.empty()) return 0;
-  uint8_t b = uint8_t(s[0]);
-  size_t need = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-  if (need == 0 || s.size() != need) return 0;
-  char32_t cp = need == 1 ? b : b & (0xFF >> (need + 1));
-  for (size_t i = 1; i < need; ++i) cp = cp << 6 | (uint8_t(s[i]) & 0x3F);
-  return cp;
+  size_t at = 0;
+  const int32_t cp = DecodeUtf8(s, at);
+  return cp < 0 || at != s.size() ? 0 : char32_t(cp);
 }
 
 // The key's own character on a US layout, from its physical position, for

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/doserrors.h"
 #include "platform/dosprocess.h"
 #include "platform/linked.h"
 #include "platform/process.h"
@@ -40,7 +41,7 @@ uint16_t StartLinked(const char* hostPath, int, char**) {
       p.Entry();
       return 0;
     }
-  return 11;  // a file, but no program the page can run
+  return kBadFormat;  // a file, but no program the page can run
 }
 
 }  // namespace

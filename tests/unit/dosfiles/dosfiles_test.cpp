@@ -263,4 +263,13 @@ TEST_F(DosFilesTest, Cp437NamesBecomeUtf8) {
   EXPECT_EQ(found.Name.View(), "caf\x82.txt");
 }
 
+// A host name that is not UTF-8 (here Latin-1) shows '?' for each byte that
+// begins no character, and keeps the characters between them.
+TEST_F(DosFilesTest, NamesThatAreNotUtf8KeepTheirAsciiCharacters) {
+  Put("Work/\xE9t\xE9.txt", "x");
+  platform::FindResult found;
+  ASSERT_EQ(Dos().FindFirst("*.TXT", 0, found), 0);
+  EXPECT_EQ(found.Name.View(), "?t?.txt");
+}
+
 }  // namespace
