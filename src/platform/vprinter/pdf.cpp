@@ -66,8 +66,7 @@ bool looked = false;
 
 // At the end, everything cairo and fontconfig keep is given back, so that a
 // leak checker sees nothing of theirs (fontconfig links its patterns by
-// offsets, which such a checker cannot follow).  A print written out at the
-// end comes before this: the hook is taken before the first byte is printed.
+// offsets, which such a checker cannot follow).
 void ReleaseFonts() {
   for (Face& f : faces) {
     if (f.Cairo) cairo_font_face_destroy(f.Cairo);

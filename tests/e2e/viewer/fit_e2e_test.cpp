@@ -4,8 +4,10 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_issue.h"
@@ -121,6 +123,21 @@ class FitE2E : public ::testing::Test {
     return screen;
   }
 
+  // tmux may hand a resize on to the program a while after it has moved
+  // the pane's lines, so the old screen can stand for a moment at the new
+  // size: wait for the program's own screen before comparing.
+  static void ExpectScreenSoon(TmuxSession& t, const std::vector<std::string>& want) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      auto lines = t.Lines();
+      bool same = lines.size() >= want.size();
+      for (size_t r = 0; same && r < want.size(); ++r) same = Trimmed(lines[r]) == Trimmed(want[r]);
+      if (same) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ExpectScreen(t, want);
+  }
+
   static void ExpectScreen(TmuxSession& t, const std::vector<std::string>& want) {
     auto lines = t.Lines();
     ASSERT_GE(lines.size(), want.size());
@@ -159,21 +176,15 @@ TEST_F(FitE2E, ResizeWhileReadingAndInTheMenu) {
   t.SendKeys("Escape PageDown");  // top line 28
   ASSERT_TRUE(WaitRow(t, 2, "Line 028"));
   t.Tmux("resize-window -t 0 -x 80 -y 40");
-  ASSERT_TRUE(WaitRow(t, 40, "<Q>uit"));
-  t.WaitQuiet(100);
-  ExpectScreen(t, ReadingScreen(40, 28, "S114"));
+  ExpectScreenSoon(t, ReadingScreen(40, 28, "S114"));
   t.Tmux("resize-window -t 0 -x 80 -y 24");
-  ASSERT_TRUE(WaitRow(t, 24, "<Q>uit"));
-  t.WaitQuiet(100);
-  ExpectScreen(t, ReadingScreen(24, 28, "S114"));
+  ExpectScreenSoon(t, ReadingScreen(24, 28, "S114"));
 
   // The menu stays open and is laid out again.
   t.SendKeys("F10");
   ASSERT_TRUE(WaitRow(t, 24, "Select with arrow keys"));
   t.Tmux("resize-window -t 0 -x 80 -y 50");
-  ASSERT_TRUE(WaitRow(t, 50, "Select with arrow keys"));
-  t.WaitQuiet(100);
-  ExpectScreen(t, MenuScreen(50));
+  ExpectScreenSoon(t, MenuScreen(50));
   t.SendKeys("Down Enter");  // section 2, from line 4
   ASSERT_TRUE(WaitRow(t, 2, "Line 004"));
   EXPECT_NE(RowOf(t, 50).find("<Q>uit"), std::string::npos);
