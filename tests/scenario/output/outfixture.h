@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "../search/harness.h"
+#include "harness.h"
 #include "output/scope.h"
 #include "platform/dosfiles.h"
 #include "platform/printer.h"
