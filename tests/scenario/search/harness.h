@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../unit/search/docfixture.h"
+#include "docfixture.h"
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/schemes.h"
