@@ -268,7 +268,9 @@ TEST(Wrap, LinesThatAreDrawingsOrMarkersStayWhole) {
 TEST(Wrap, RowsThatWouldReadAsPicturesOrMarkersAreNotMade) {
   // A row of its own, each would be read back as a picture line (cut short,
   // or of more than 255 cells), as a literal line the reader refuses, as a
-  // marker without its "]" or as one that runs a program.
+  // marker without its "]" or as one that runs a program.  A row that begins
+  // with byte 1 is literal as a line of its own would be, else its
+  // unpacked source would build other bytes.
   struct Case {
     std::string Line;
     std::vector<std::string> Rows;
@@ -279,6 +281,7 @@ TEST(Wrap, RowsThatWouldReadAsPicturesOrMarkersAreNotMade) {
       {"aaa bbb {x1b}cc", {"aaa", "bbb \x1b" "cc"}},
       {"aaa bbb [Xcc", {"aaa", "bbb [Xcc"}},
       {"aaa bbb [X:p]c", {"aaa", "bbb [X:p]c"}},
+      {"aaa bbb {x01}cc", {"aaa bbb", "\x01" "cc"}},
   };
   // A lambda, so that an ASSERT ends only its own case.
   auto check = [](const Case& c, const char* phrases) {
