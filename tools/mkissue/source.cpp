@@ -814,7 +814,9 @@ void Parser::WrapLines() {
       piece.Text = std::move(row.Text);
       bool high = false;
       for (char ch : piece.Text) high |= uint8_t(ch) >= 127 && uint8_t(ch) <= 254;
-      piece.Kind = line.Kind == LineKind::Literal && !high && piece.Text[0] != 1 ? LineKind::Plain : line.Kind;
+      // Literal as the row would be as a line of its own, so that its
+      // unpacked source builds the same bytes.
+      piece.Kind = issue_.PhraseCoding && (high || piece.Text[0] == 1) ? LineKind::Literal : LineKind::Plain;
       piece.SourceLine = line.SourceLine;
       lines.push_back(std::move(piece));
     }

@@ -74,6 +74,14 @@ std::vector<WrappedRow> WrapLine(const std::string& text, int width) {
     for (int s : open) row += kOn[s];
     return row;
   };
+  // A row may not begin with what the reader takes for a picture line
+  // (byte 0 or 27) or a program marker ("[X"): no break before one, unless
+  // the screen-only mark or an indentation comes first on the row.
+  auto breakAllowed = [&](size_t i) {
+    if (!prefix.empty() || !indent.empty()) return true;
+    while (i < text.size() && text[i] == ' ') ++i;
+    return i >= text.size() || (text[i] != 0 && text[i] != 27 && text.compare(i, 2, "[X") != 0);
+  };
   size_t pos = bodyStart;
   bool first = true;
   while (true) {
@@ -81,7 +89,7 @@ std::vector<WrappedRow> WrapLine(const std::string& text, int width) {
     size_t lastBreak = std::string::npos, overflow = std::string::npos;
     for (size_t i = pos; i < text.size(); ++i) {
       uint8_t b = uint8_t(text[i]);
-      if (b == ' ' && i >= indentEnd && i > pos && used <= width) lastBreak = i;
+      if (b == ' ' && i >= indentEnd && i > pos && used <= width && breakAllowed(i)) lastBreak = i;
       used += ByteWidth(b);
       if (used > width && overflow == std::string::npos) {
         overflow = i;
@@ -89,9 +97,11 @@ std::vector<WrappedRow> WrapLine(const std::string& text, int width) {
       }
     }
     // A word too wide for any row stands alone on one.
-    size_t brk = overflow == std::string::npos ? std::string::npos
-                 : lastBreak != std::string::npos ? lastBreak
-                                                  : text.find(' ', std::max(overflow, indentEnd));
+    size_t brk = std::string::npos;
+    if (overflow != std::string::npos && lastBreak != std::string::npos) brk = lastBreak;
+    else if (overflow != std::string::npos)
+      for (brk = text.find(' ', std::max(overflow, indentEnd)); brk != std::string::npos && !breakAllowed(brk);)
+        brk = text.find(' ', text.find_first_not_of(' ', brk));
     if (brk == std::string::npos) {
       rows.push_back({rowStart(first) + text.substr(pos), pos});
       return rows;

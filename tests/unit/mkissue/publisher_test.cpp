@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "imagefile.h"
 #include "readercheck.h"
 #include "wrap.h"
 
@@ -170,6 +171,14 @@ TEST(Wrap, RowsBreakAtTheLastBlankThatFits) {
       {"-C-aaa bbb", 4, {"-C-aaa", "-C-bbb"}},
       {"a verylongword b", 5, {"a", "verylongword", "b"}},
       {"aaa     bbb", 5, {"aaa", "bbb"}},
+      // No row begins with what the reader takes for a picture line or a
+      // program marker: the break falls at the blank before.
+      {std::string("aaa bbb \0cc", 11), 8, {"aaa", std::string("bbb \0cc", 7)}},
+      {"aaa bbb \x1b" "cc", 8, {"aaa", "bbb \x1b" "cc"}},
+      {"aaa bbb [Xcc", 8, {"aaa", "bbb [Xcc"}},
+      {std::string("abcdefgh \0x y", 13), 5, {std::string("abcdefgh \0x", 11), "y"}},
+      // Behind an indentation it is an ordinary character.
+      {std::string("  aaa \0bb", 9), 6, {"  aaa", std::string("  \0bb", 5)}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> rows;
@@ -254,6 +263,45 @@ TEST(Wrap, LinesThatAreDrawingsOrMarkersStayWhole) {
   ASSERT_TRUE(b.Ok);
   EXPECT_EQ(b.Lines.size(), 5u);
   EXPECT_EQ(b.Warnings.size(), 1u);  // only the plain line under @wrap off
+}
+
+TEST(Wrap, RowsThatWouldReadAsPicturesOrMarkersAreNotMade) {
+  // A row of its own, each would be read back as a picture line (cut short,
+  // or of more than 255 cells), as a literal line the reader refuses, as a
+  // marker without its "]" or as one that runs a program.  A row that begins
+  // with byte 1 is literal as a line of its own would be, else its
+  // unpacked source would build other bytes.
+  struct Case {
+    std::string Line;
+    std::vector<std::string> Rows;
+  } cases[] = {
+      {"aaa bbb {x00}cc", {"aaa", std::string("bbb \0cc", 7)}},
+      {"aaa bbb {x00}abababab", {"aaa", std::string("bbb \0abababab", 13)}},
+      {"aaa bbb {x00}\u00e9", {"aaa", std::string("bbb \0\x82", 6)}},
+      {"aaa bbb {x1b}cc", {"aaa", "bbb \x1b" "cc"}},
+      {"aaa bbb [Xcc", {"aaa", "bbb [Xcc"}},
+      {"aaa bbb [X:p]c", {"aaa", "bbb [X:p]c"}},
+      {"aaa bbb {x01}cc", {"aaa bbb", "\x01" "cc"}},
+  };
+  // A lambda, so that an ASSERT ends only its own case.
+  auto check = [](const Case& c, const char* phrases) {
+    SCOPED_TRACE(c.Line + ", phrases " + phrases);
+    Compiled first;
+    ASSERT_TRUE(Compile("t.txt", std::string("@phrases ") + phrases + "\n@wrap 8\n" + c.Line + "\n", {}, first))
+        << first.Errors[0];
+    std::vector<std::string> rows;
+    for (const ReaderLine& l : ReaderLines(first.Image)) rows.push_back(l.Text);
+    EXPECT_EQ(rows, c.Rows);
+    // What is built unpacks to a source that builds it again.
+    ImageContents contents;
+    std::string error;
+    ASSERT_TRUE(ReadImage(first.Image, contents, error)) << error;
+    Compiled again;
+    ASSERT_TRUE(Compile("u.txt", UnpackSource(contents), {}, again)) << again.Errors[0];
+    EXPECT_TRUE(again.Image == first.Image);
+  };
+  for (const Case& c : cases)
+    for (const char* phrases : {"on", "off"}) check(c, phrases);
 }
 
 TEST(Wrap, TheShippedIssueBuildsToTheSameBytesAsWithoutWrapping) {
