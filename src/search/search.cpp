@@ -70,9 +70,10 @@ void UpcaseInPlace(String255& text) {
 
 // The progress figure: (line - first) / (last - first + 1) as a percentage,
 // halves rounded up.
+// Whole numbers: in floating point some exact halves come out just below.
 uint16_t Progress(uint16_t line, uint16_t first, uint16_t last) {
-  double share = double(int(line) - int(first)) / double(int(last) - int(first) + 1) * 100.0;
-  return uint16_t(int(share + 0.5));
+  long done = long(line) - long(first), length = long(last) - long(first) + 1;
+  return uint16_t((200 * done + length) / (2 * length));
 }
 
 void ShowMatch(uint16_t line, int position) {

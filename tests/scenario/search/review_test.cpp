@@ -252,4 +252,13 @@ TEST(SearchProgress, FiguresWhileScanning) {
   EXPECT_TRUE(Shown("- Global search unsuccessful -", 26));
 }
 
+// 399/1400 is exactly 28.5 %, which floating point makes 28.4999...
+TEST(SearchProgress, AnExactHalfRoundsUp) {
+  Start(fixture::Numbered(1400));
+  Keys("absent\rG");
+  EXPECT_TRUE(Drive([] { search::FindText(false); }));
+  EXPECT_TRUE(Shown(" Searching ( 29%) ", 1));
+  EXPECT_FALSE(Shown(" Searching ( 28%) ", 1));
+}
+
 }  // namespace
