@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "docfixture.h"
+#include "test_issue.h"
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/schemes.h"

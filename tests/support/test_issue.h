@@ -1,16 +1,20 @@
-// Builds small document images in the program's memory for the viewer's
-// scenarios: lines are given as their raw stored bytes (without the ending
-// 13), everything else as plain fields.
+// The one builder of small document images for tests: lines are given as
+// their raw stored bytes (without the ending 13), everything else as plain
+// fields.  `viewertest::TestIssue` lays out a whole image (for the programs
+// run in a terminal); `fixture::Doc` is its short form for the in-process
+// tests, loaded straight into the program's memory.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "document/decoder.h"
 #include "document/image.h"
 #include "platform/memory.h"
 
@@ -105,3 +109,56 @@ struct TestIssue {
 };
 
 }  // namespace viewertest
+
+namespace fixture {
+
+struct Doc {
+  std::vector<std::string> Lines;
+  std::vector<uint16_t> Sections;  // first lines, ascending
+  uint8_t LeftMargin = 8;
+  uint8_t PhraseCoding = 0;
+  uint8_t OutputRights = 3;
+  std::vector<std::string> Phrases;  // for codes 127, 128, ...
+};
+
+// The full image for a Doc: sections named "Section 1", ...; lines fill the
+// first chunk while they fit, the rest go to the second.
+inline viewertest::TestIssue AsTestIssue(const Doc& doc) {
+  viewertest::TestIssue t;
+  t.Lines = doc.Lines;
+  t.Title = "Test issue";
+  t.LeftMargin = doc.LeftMargin;
+  t.PhraseCoding = doc.PhraseCoding;
+  t.OutputRights = doc.OutputRights;
+  t.MenuStyle = 0;
+  for (size_t i = 0; i < doc.Sections.size(); ++i)
+    t.Sections.emplace_back("Section " + std::to_string(i + 1), doc.Sections[i]);
+  for (size_t i = 0; i < doc.Phrases.size() && i < 128; ++i)
+    t.Phrases.emplace_back(uint8_t(127 + i), doc.Phrases[i]);
+  size_t offset = 0;
+  for (size_t n = 0; n < doc.Lines.size(); ++n) {
+    offset += doc.Lines[n].size() + 1;
+    if (offset > document::kChunkSize) {
+      t.FirstChunkLastLine = uint16_t(n);
+      break;
+    }
+  }
+  return t;
+}
+
+// Fresh memory image with the document in it; the decoder placed.
+inline void Load(const Doc& doc) {
+  platform::InitMemoryImage();
+  document::InitDecoder();
+  AsTestIssue(doc).Install();
+  document::MakeImageCurrent();
+}
+
+inline Doc Numbered(int count, std::initializer_list<uint16_t> sections = {}) {
+  Doc d;
+  for (int i = 1; i <= count; ++i) d.Lines.push_back("Line " + std::to_string(i));
+  d.Sections = sections;
+  return d;
+}
+
+}  // namespace fixture

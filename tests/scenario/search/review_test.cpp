@@ -4,6 +4,7 @@
 // marks exactly the cells the search must paint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,7 +22,9 @@ using search::Search;
 constexpr uint8_t kFound = 0x30;
 
 // The issue now in the image, as a fixture whose last line is a scratch
-// slot with room for any line and two more bytes.
+// slot with room for any of its lines with a style code before each byte,
+// one after the match and the ending 13.  The image is full, so the slot
+// is no longer than that: the second chunk must still hold it.
 fixture::Doc FromImage(const uint8_t* image) {
   document::DocumentHeader h;
   std::memcpy(&h, image, sizeof h);
@@ -38,7 +41,9 @@ fixture::Doc FromImage(const uint8_t* image) {
     d.Lines.emplace_back(reinterpret_cast<const char*>(p),
                          static_cast<const uint8_t*>(std::memchr(p, 13, 600)) - p);
   }
-  d.Lines.push_back(std::string(340, 'x'));
+  size_t longest = 0;
+  for (const std::string& line : d.Lines) longest = std::max(longest, line.size());
+  d.Lines.push_back(std::string(2 * longest + 1, 'x'));
   for (int i = 0; i < h.SectionStartCount; ++i) d.Sections.push_back(uint16_t(h.SectionStart[i]));
   const auto* phrases = reinterpret_cast<const document::PhraseTable*>(chunk2 + document::kChunkSize);
   for (const document::Phrase& p : phrases->Entries)
@@ -216,7 +221,9 @@ TEST(SearchPainting, LinesAtTheEdges) {
       d.Lines.push_back("[X:run.com]" + line);
       d.Lines.push_back("\x01" + line);  // literal: no phrases
     }
-  d.Lines.push_back(std::string(340, 'x'));
+  size_t longest = 0;
+  for (const std::string& line : d.Lines) longest = std::max(longest, line.size());
+  d.Lines.push_back(std::string(2 * longest + 1, 'x'));
   std::vector<std::string> faults;
   EXPECT_GT(CheckPainting(d, faults), 1000);
   for (const std::string& f : faults) ADD_FAILURE() << f;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "docfixture.h"
+#include "test_issue.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "docfixture.h"
+#include "test_issue.h"
 
 namespace {
 
