@@ -214,3 +214,29 @@ TEST_F(OutputTest, NamedPipeAsTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace harness;
+using namespace outfixture;
+
+// Esc while writing deletes the file that was written; a pipe (or device)
+// given as the name is not a file to delete.
+TEST_F(OutputTest, EscWhileWritingToAPipeLeavesThePipe) {
+  const std::string fifo = dir + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // Held open by the test, so that opening it does not wait for a writer.
+  int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  Start(fixture::Numbered(20));
+  Keys("W" "pipe\r" "Y");
+  BusyKey(27, 1);
+  EXPECT_TRUE(Drive(output::SendToFile));
+  struct stat st;
+  EXPECT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(StatusLineShown());
+  close(held);
+}
+
+}  // namespace

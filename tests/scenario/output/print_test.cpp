@@ -207,3 +207,19 @@ TEST_F(OutputTest, PrintEndsWhenThePrinterStopsTakingBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace harness;
+using namespace outfixture;
+
+// A refused page length is offered again as it was typed, sign and all.
+TEST_F(OutputTest, RefusedNegativePageLengthOfferedAsTyped) {
+  Start(fixture::Numbered(3));
+  Keys("\r\r" "-5\r" "\r");
+  EXPECT_FALSE(Drive(output::PrintText));
+  const std::string q = " Printing page length: -5 ";
+  EXPECT_EQ(RowText(25, 1, int(q.size())), q);
+}
+
+}  // namespace

@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "document/image.h"
+#include "cli.h"
 
 namespace {
 
@@ -160,3 +163,100 @@ TEST_F(Cli, PackWritesTheIssueIntoTheReadersSectionAndStripKeepsIt) {
 }
 
 }  // namespace
+
+// Files a publisher gets wrong, and what the tool makes of them.
+namespace mkissue {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int Code;
+  std::string Err;
+};
+
+class ReviewFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("mkissue_review_" + std::to_string(getpid()) + "_" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream f(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  Result Run(const std::string& args) const {
+    std::string cmd = std::string(MAG_BIN_DIR) + "/mkissue " + args + " >/dev/null 2>" + Path("err");
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read("err")};
+  }
+
+  fs::path dir_;
+};
+
+// An image cut short or run on, and a program without an issue, are named for what they are
+// in one line, not read as a source full of faults.
+TEST_F(ReviewFiles, ACutImageOrAProgramIsNotReadAsASource) {
+  ASSERT_EQ(Run("build " + std::string(MAG_FIXTURE_DIR) + "/sample_issue.txt -o " + Path("a.img")).Code, 0);
+  std::string image = Read("a.img");
+  Write("cut.img", image.substr(0, 1000));
+  Write("long.img", image + "x");
+  fs::copy_file("/bin/true", Path("prog"));
+  struct Case {
+    std::string Args, Err;
+  } cases[] = {
+      {"dump " + Path("cut.img"), "mkissue: " + Path("cut.img") + ": not an image: 1,000 bytes, an image has 166,880\n"},
+      {"stats " + Path("long.img"),
+       "mkissue: " + Path("long.img") + ": not an image: 166,881 bytes, an image has 166,880\n"},
+      {"build " + Path("cut.img") + " -o " + Path("out"),
+       "mkissue: " + Path("cut.img") + ": an image, not a source (unpack makes a source of it)\n"},
+      // A program other than the reader carries no issue to read.
+      {"dump " + Path("prog"), "mkissue: " + Path("prog") + ": a program that carries no issue\n"},
+      {"unpack " + Path("prog") + " -o " + Path("out"), "mkissue: " + Path("prog") + ": a program that carries no issue\n"},
+      {"build " + Path("prog") + " -o " + Path("out"),
+       "mkissue: " + Path("prog") + ": a program, not a source (unpack makes a source of its issue)\n"},
+      // The program to carry the issue must be one.
+      {"pack " + Path("a.img") + " -o " + Path("out") + " --reader " + Path("a.img"),
+       "mkissue: the reader program: " + Path("a.img") + " is not a program\n"},
+  };
+  for (const Case& c : cases) {
+    Result r = Run(c.Args);
+    EXPECT_EQ(r.Code, 1) << c.Args;
+    EXPECT_EQ(r.Err, c.Err) << c.Args;
+    EXPECT_FALSE(fs::exists(Path("out"))) << c.Args;
+  }
+}
+
+// A slip of the keyboard that names the input as the output leaves the
+// input as it was.
+TEST_F(ReviewFiles, TheOutputMayNotReplaceTheInput) {
+  const std::string source = "@# my only copy\nText\n";
+  Write("a.txt", source);
+  ASSERT_EQ(Run("build " + Path("a.txt") + " -o " + Path("a.img")).Code, 0);
+  const std::string image = Read("a.img");
+  fs::create_symlink(Path("a.txt"), Path("link.txt"));
+  for (const std::string& args : {"build " + Path("a.txt") + " -o " + Path("a.txt"),
+                                   "build " + Path("a.txt") + " -o " + Path("link.txt"),
+                                   "pack " + Path("a.txt") + " -o " + Path("a.txt"),
+                                   "unpack " + Path("a.img") + " -o " + Path("a.img")}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.Code, 1) << args;
+    EXPECT_NE(r.Err.find("would replace the input"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(Read("a.txt"), source);
+  EXPECT_EQ(Read("a.img"), image);
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+}
+
+}  // namespace
+}  // namespace mkissue

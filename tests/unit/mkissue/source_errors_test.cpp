@@ -3,8 +3,14 @@
 
 #include <string>
 #include <vector>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "cli.h"
+#include "document/image.h"
 
 namespace mkissue {
 namespace {
@@ -131,6 +137,81 @@ TEST(SourceErrors, LimitsThemselvesAreAccepted) {
                        Repeat("\t", 31) + "1234567\n";
   EXPECT_TRUE(CompileSource("t.txt", source, image, messages)) << (messages.empty() ? "" : messages[0]);
   EXPECT_EQ(image.size(), 166880u);
+}
+
+}  // namespace
+}  // namespace mkissue
+
+// Sources a publisher gets wrong, or writes loosely, and what the tool makes of them.
+namespace mkissue {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Compile(const std::string& source, std::vector<uint8_t>& image) {
+  std::vector<std::string> messages;
+  CompileSource("t.txt", source, image, messages);
+  return messages;
+}
+
+// Two sections that begin at one line would make an image the reader
+// refuses; the source is told where, like every other fault.
+TEST(ReviewSource, ASectionWithoutLinesIsReportedAtItsDirective) {
+  struct Case {
+    const char* Source;
+    std::vector<std::string> Messages;
+  } cases[] = {
+      {"@section A\n@section B\nx\n", {"t.txt:1:1: a section needs at least one line after it"}},
+      {"x\n@section A\n@picture cells\n@end\n@section B\ny\n",
+       {"t.txt:2:1: a section needs at least one line after it"}},
+      {"@section A\n@section B\n@section C\n", {"t.txt:1:1: a section needs at least one line after it",
+                                                "t.txt:2:1: a section needs at least one line after it",
+                                                "t.txt:3:1: a section needs at least one line after it"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> image;
+    EXPECT_EQ(Compile(c.Source, image), c.Messages) << c.Source;
+    EXPECT_TRUE(image.empty());
+  }
+}
+
+// Blanks an editor leaves around a directive's word, and a comment written
+// without a blank after "@#", are taken as meant.
+TEST(ReviewSource, DirectiveWordsMayHaveBlanksAround) {
+  std::vector<uint8_t> image;
+  ASSERT_EQ(Compile("@#no blank after the mark\n@output print \n@phrases  off\t\n@margin 3 \n"
+                    "@picture cells \n1F:a\n@end\n{x01}x\n",
+                    image),
+            std::vector<std::string>{});
+  ASSERT_EQ(image.size(), document::kImageSize);
+  EXPECT_EQ(image[1], 3);        // LeftMargin
+  EXPECT_EQ(image[36945], 1);    // OutputRights: printing only
+  EXPECT_EQ(image[36353], 0);    // PhraseCoding off
+  EXPECT_EQ(image[2470], 2);     // two lines
+  const uint8_t* chunk = image.data() + document::kHeaderSize;
+  EXPECT_EQ(std::string(chunk, chunk + 8), std::string("\x1B\x1F" "a\x01\r\x01x\r", 8));
+}
+
+// A tab in picture art is named as a tab, not as a character code page 437
+// lacks; in cell notation it separates runs like a blank.
+TEST(ReviewSource, ATabInAPictureIsNamed) {
+  std::vector<uint8_t> image;
+  EXPECT_EQ(Compile("@picture plain\nab\tc\n@end\n@picture ansi\n\tx\n@end\n", image),
+            (std::vector<std::string>{"t.txt:2:3: a tab cannot stand in a picture line: write blanks (or \u25CB for byte 9)",
+                                      "t.txt:5:1: a tab cannot stand in a picture line: write blanks (or \u25CB for byte 9)"}));
+  EXPECT_EQ(Compile("@picture cells\n07:a\t07:b\n@end\n", image), std::vector<std::string>{});
+}
+
+// Past the first fifty faults the rest are counted, so that a clean list is
+// not taken for the whole story.
+TEST(ReviewSource, FaultsBeyondTheListAreCounted) {
+  std::string source;
+  for (int i = 0; i < 60; ++i) source += "a~\n";
+  std::vector<uint8_t> image;
+  std::vector<std::string> messages = Compile(source, image);
+  ASSERT_EQ(messages.size(), 51u);
+  EXPECT_EQ(messages[49].substr(0, 10), "t.txt:50:2");
+  EXPECT_EQ(messages[50], "mkissue: t.txt: and 10 more faults, not listed");
 }
 
 }  // namespace
