@@ -90,18 +90,6 @@ const char* const kStyleNames[3] = {"bold", "italic", "underline"};
 const char* const kStyleOn[3] = {"{b}", "{i}", "{u}"};
 const char* const kStyleOff[3] = {"{/b}", "{/i}", "{/u}"};
 
-// The style of an emphasis byte, and whether it switches it on.
-int EmphasisStyle(uint8_t b, bool& on) {
-  switch (b) {
-    case 6: on = true; return 0;
-    case 5: on = false; return 0;
-    case 16: on = true; return 1;
-    case 17: on = false; return 1;
-    case 3: on = true; return 2;
-    case 4: on = false; return 2;
-    default: return -1;
-  }
-}
 
 // A line holding box-drawing or block characters is a drawing: never wrapped.
 bool HasDrawing(const std::string& text) {

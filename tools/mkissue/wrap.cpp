@@ -14,8 +14,15 @@ int ByteWidth(uint8_t b) {
   }
 }
 
-// The style an emphasis code switches, and whether on.
-int StyleOf(uint8_t b, bool& on) {
+
+constexpr char kOn[3] = {6, 16, 3};
+constexpr char kOff[3] = {5, 17, 4};
+
+bool ScreenOnly(std::string_view text) { return text.substr(0, 3) == "-C-"; }
+
+}  // namespace
+
+int EmphasisStyle(uint8_t b, bool& on) {
   switch (b) {
     case 6: on = true; return 0;
     case 5: on = false; return 0;
@@ -26,13 +33,6 @@ int StyleOf(uint8_t b, bool& on) {
     default: return -1;
   }
 }
-
-constexpr char kOn[3] = {6, 16, 3};
-constexpr char kOff[3] = {5, 17, 4};
-
-bool ScreenOnly(std::string_view text) { return text.substr(0, 3) == "-C-"; }
-
-}  // namespace
 
 int ScreenWidth(std::string_view text) {
   if (ScreenOnly(text)) text.remove_prefix(3);
@@ -61,7 +61,7 @@ std::vector<WrappedRow> WrapLine(const std::string& text, int width) {
   auto openAfter = [&](std::vector<int> styles, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) {
       bool on;
-      int style = StyleOf(uint8_t(text[k]), on);
+      int style = EmphasisStyle(uint8_t(text[k]), on);
       if (style < 0) continue;
       auto it = std::find(styles.begin(), styles.end(), style);
       if (on && it == styles.end()) styles.push_back(style);

@@ -2,11 +2,16 @@
 // typist would: at the last blank that fits, the indentation kept.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace mkissue {
+
+// The style an emphasis code switches (0 bold, 1 italic, 2 underline) and
+// whether it switches it on; -1 for any other byte.
+int EmphasisStyle(uint8_t b, bool& on);
 
 // The columns a text line's bytes take on the screen: a tab eight, an
 // emphasis code and the page mark none, any other byte one.  A leading

@@ -174,8 +174,9 @@ TEST(PhraseIndex, FindsWhatAPlainSearchFinds) {
 }
 
 // The shipped issue's image, byte for byte as the tool made it before its
-// phrase index was rewritten for speed.  Its source changes now and then:
-// the figures then no longer apply.
+// phrase index was rewritten for speed (the figures come from that earlier
+// tool, run on today's source).  When the source changes they no longer
+// apply: take them again from a tool built before the rewrite.
 TEST(PhraseIndex, ShippedIssueImageIsUnchanged) {
   auto fnv = [](const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -185,11 +186,11 @@ TEST(PhraseIndex, ShippedIssueImageIsUnchanged) {
     return h;
   };
   const std::string source = std::string(MAG_SOURCE_DIR) + "/issue/issue.txt";
-  if (fnv(source) != 0x3cb462719f5cf188u) GTEST_SKIP() << "the shipped issue's source has changed";
+  if (fnv(source) != 0x5ede16c3237c392au) GTEST_SKIP() << "the shipped issue's source has changed";
   const std::string image = testing::TempDir() + "shipped.img";
   std::string cmd = std::string(MAG_BIN_DIR) + "/mkissue build " + source + " -o " + image + " >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(fnv(image), 0x89e37af0a5f69f09u);
+  EXPECT_EQ(fnv(image), 0x84a973db9e379a8au);
 }
 
 }  // namespace
