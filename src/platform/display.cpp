@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "platform/process.h"
 #include "platform/pckeys.h"
@@ -13,9 +14,13 @@ std::unique_ptr<Display> Installed;
 
 class HeadlessDisplay : public Display {
  public:
-  void Present(const VideoView&) override { ++Presents; }
+  void Present(const VideoView& view) override {
+    ++Presents;
+    if (Observer) Observer(view);
+  }
 
   bool WaitInput(int) override {
+    if (Observer) Observer(CurrentView());
     bool keyWait = CurrentInputWait() == InputWait::Key;
     if (Script.empty()) {
       if (keyWait && KeyBufferEmpty()) throw ScriptEnded{};
@@ -42,6 +47,7 @@ class HeadlessDisplay : public Display {
   void Bell() override { ++Bells; }
 
   std::deque<ScriptKey> Script;
+  std::function<void(const VideoView&)> Observer;
   int Presents = 0;
   int Bells = 0;
 };
@@ -87,6 +93,10 @@ int PresentCount() {
 int HeadlessBells() {
   HeadlessDisplay* h = Headless();
   return h ? h->Bells : 0;
+}
+
+void ObserveHeadless(std::function<void(const VideoView&)> observer) {
+  if (HeadlessDisplay* h = Headless()) h->Observer = std::move(observer);
 }
 
 }  // namespace platform

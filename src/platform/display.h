@@ -6,6 +6,7 @@
 // with PushKey and Ctrl+C with SignalCtrlBreak.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/bios.h"
@@ -75,5 +76,9 @@ void QueueText(const char* text);                  // plain characters (3 is Ctr
 int ScriptLeft();                                  // keys not yet typed
 int PresentCount();                                // how often Present ran
 int HeadlessBells();                               // bells rung on the headless display
+// Called with the view at every Present of the headless display and at
+// every look for a key, as a user would see the screen while the program is
+// busy; an empty observer stops it.  Lasts until the next StartHeadlessVideo.
+void ObserveHeadless(std::function<void(const VideoView&)> observer);
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 // document, for driving commands with scripted keys.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,40 +22,16 @@
 
 namespace harness {
 
-// Keeps the bottom row of every frame shown and at every look for a key, and types its script one key
-// at a time: at key waits, and at polls for keys marked WhilePolled.
-class Recorder : public platform::Display {
- public:
-  void Present(const platform::VideoView& v) override { Record(v); }
+// Keeps the bottom row of every frame the headless display shows and of the
+// screen at every look for a key; the display types the script.
+struct Recorder {
   void Record(const platform::VideoView& v) {
     std::string row;
     for (int c = 0; c < 80; ++c) row += char(v.Cells[(v.Rows - 1) * 160 + c * 2]);
     if (Frames.empty() || Frames.back() != row) Frames.push_back(row);
   }
-  // Every key wait and poll notes the bottom row too, as a user would see
-  // it while the program is busy.
-  bool WaitInput(int) override {
-    Record(platform::CurrentView());
-    bool keyWait = platform::CurrentInputWait() == platform::InputWait::Key;
-    if (Script.empty()) {
-      if (keyWait && platform::KeyBufferEmpty()) throw platform::ScriptEnded{};
-      return false;
-    }
-    if (!keyWait && !Script.front().WhilePolled) return false;
-    platform::ScriptKey k = Script.front();
-    Script.pop_front();
-    platform::PushKey(k.Ch, k.Scan);
-    return true;
-  }
-  int TerminalRows() override { return 0; }
-  void Suspend() override {}
-  void Resume() override {}
-  void Shutdown() override {}
-  void Bell() override { ++Bells; }
 
-  std::deque<platform::ScriptKey> Script;
   std::vector<std::string> Frames;
-  int Bells = 0;
 };
 
 inline Recorder*& Rec() {
@@ -64,15 +39,18 @@ inline Recorder*& Rec() {
   return r;
 }
 
+inline int Bells() { return platform::HeadlessBells(); }
+
 inline void Start(const fixture::Doc& d, int rows = 25) {
   fixture::Load(d);
   static char name[] = "reader";
   static char* argv[] = {name, nullptr};
   platform::StartProgram(1, argv);
   platform::StartHeadlessVideo(platform::Adapter::Vga, rows);
-  auto recorder = std::make_unique<Recorder>();
-  Rec() = recorder.get();
-  platform::InstallDisplay(std::move(recorder));
+  static Recorder recorder;
+  recorder = Recorder{};
+  Rec() = &recorder;
+  platform::ObserveHeadless([](const platform::VideoView& v) { Rec()->Record(v); });
   reader::InitModules();
   document::MakeImageCurrent();
   console::SetupScreen();
@@ -96,14 +74,19 @@ inline void Start(const fixture::Doc& d, int rows = 25) {
 inline void Keys(const std::string& text) {
   for (unsigned char c : text) {
     uint8_t scan = c == 13 ? 0x1C : c == 27 ? 0x01 : 0;
-    Rec()->Script.push_back(platform::ScriptKey{c, scan, false});
+    platform::ScriptKey k{c, scan, false};
+    platform::QueueKeys(&k, 1);
   }
 }
 // A key pressed while the program is busy.
 inline void BusyKey(uint8_t ch, uint8_t scan = 0) {
-  Rec()->Script.push_back(platform::ScriptKey{ch, scan, true});
+  platform::ScriptKey k{ch, scan, true};
+  platform::QueueKeys(&k, 1);
 }
-inline void ExtendedKey(uint8_t scan) { Rec()->Script.push_back(platform::ScriptKey{0, scan, false}); }
+inline void ExtendedKey(uint8_t scan) {
+  platform::ScriptKey k{0, scan, false};
+  platform::QueueKeys(&k, 1);
+}
 
 // Runs a command; true when it ended by itself, false when it was still
 // waiting for a key when the script ran out.

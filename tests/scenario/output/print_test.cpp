@@ -182,7 +182,7 @@ TEST_F(PrintTest, CancelledAndNotReady) {
   Keys("\r" "x" "\x1B");
   EXPECT_TRUE(Drive(output::PrintText));
   EXPECT_TRUE(Shown("  Printer not ready.  Press Esc.  ", 1));
-  EXPECT_EQ(Rec()->Bells, 1);
+  EXPECT_EQ(Bells(), 1);
   EXPECT_TRUE(fs::is_empty(dir));
   EXPECT_TRUE(StatusLineShown());
 }
@@ -202,7 +202,7 @@ TEST_F(OutputTest, PrintEndsWhenThePrinterStopsTakingBytes) {
   Keys("\r\r\r\r\r" "\x1B");
   EXPECT_TRUE(Drive(output::PrintText));
   EXPECT_TRUE(Shown("  Printer not ready.  Press Esc.  ", 1));
-  EXPECT_EQ(Rec()->Bells, 1);
+  EXPECT_EQ(Bells(), 1);
   EXPECT_TRUE(StatusLineShown());
 }
 
