@@ -1,14 +1,16 @@
-// Small document images made in the test: lines given as their stored bytes.
+// Small document images made in the test, by chunk: lines given as their
+// stored bytes, laid out by the common test image builder.
 #pragma once
 
 #include <cstring>
-#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "document/decoder.h"
 #include "document/image.h"
 #include "platform/memory.h"
+#include "test_issue.h"
 
 namespace testimage {
 
@@ -23,37 +25,18 @@ struct ImageBuilder {
   bool PhraseCoding = true;
 
   // The image bytes; header fields can be changed afterwards through Header().
+  // Every phrase code has its entry.
   std::vector<uint8_t> Build() const {
-    std::vector<uint8_t> image(document::kImageSize, 0);
-    auto h = std::make_unique<document::DocumentHeader>();
-    h->ChunkCount = 2;
-    h->LeftMargin = 8;
-    h->Title = "Test issue";
-    h->MenuStyle = 1;
-    h->PhraseCoding = PhraseCoding ? 1 : 0;
-    h->OutputRights = 3;
-    unsigned line = 0;
-    for (int k = 0; k < 2; ++k) {
-      const auto& lines = k == 0 ? Chunk1 : Chunk2;
-      size_t at = 0;
-      uint8_t* chunk = image.data() + document::kHeaderSize + size_t(k) * document::kChunkSize;
-      for (const Bytes& l : lines) {
-        h->LineIndex[++line] = uint16_t(at);
-        std::memcpy(chunk + at, l.data(), l.size());
-        at += l.size();
-        chunk[at++] = 13;
-      }
-      if (k == 0) h->ChunkLastLine[0] = uint16_t(line);
-    }
-    h->LineIndex[0] = uint16_t(line);
-    h->ChunkLastLine[1] = uint16_t(line);
-    std::memcpy(image.data(), h.get(), sizeof *h);
-    uint8_t* table = image.data() + document::kHeaderSize + 2 * document::kChunkSize;
-    for (int i = 0; i < 128; ++i) {
-      std::string p = PhraseFor(i);
-      table[7 * i] = uint8_t(p.size());
-      std::memcpy(table + 7 * i + 1, p.data(), p.size());
-    }
+    if (Chunk1.empty() && !Chunk2.empty()) throw std::logic_error("the first chunk holds no line");
+    viewertest::TestIssue t;
+    t.Lines = Chunk1;
+    t.Lines.insert(t.Lines.end(), Chunk2.begin(), Chunk2.end());
+    t.FirstChunkLastLine = uint16_t(Chunk1.size());
+    t.Title = "Test issue";
+    t.PhraseCoding = PhraseCoding ? 1 : 0;
+    for (int i = 0; i < 128; ++i) t.Phrases.emplace_back(uint8_t(127 + i), PhraseFor(i));
+    std::vector<uint8_t> image(document::kImageSize);
+    t.WriteTo(image.data());
     return image;
   }
 };
