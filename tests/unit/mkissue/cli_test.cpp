@@ -14,47 +14,18 @@
 
 #include "document/image.h"
 #include "cli.h"
+#include "tool_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int Code;
-  std::string Out, Err;
-};
+using mkissuetest::Result;
 
-class Cli : public ::testing::Test {
+class Cli : public mkissuetest::ToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mkissue_cli_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  Result Run(const std::string& args) const {
-    std::string out = Path("stdout"), err = Path("stderr");
-    std::string cmd = std::string(MAG_BIN_DIR) + "/mkissue " + args + " >" + out + " 2>" + err;
-    int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-
-  const std::string fixture_ = std::string(MAG_FIXTURE_DIR) + "/sample_issue.txt";
-  fs::path dir_;
+  Result Run(const std::string& args) const { return RunTool(args, false); }
+  static std::string Read(const std::string& path) { return ReadFile(path); }
 };
 
 TEST_F(Cli, BuildWritesAnImageAndListsIt) {
@@ -170,38 +141,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int Code;
-  std::string Err;
-};
+using mkissuetest::Result;
 
-class ReviewFiles : public testing::Test {
+class ReviewFiles : public mkissuetest::ToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mkissue_review_" + std::to_string(getpid()) + "_" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream f(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  Result Run(const std::string& args) const {
-    std::string cmd = std::string(MAG_BIN_DIR) + "/mkissue " + args + " >/dev/null 2>" + Path("err");
-    int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read("err")};
-  }
-
-  fs::path dir_;
+  std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
+  Result Run(const std::string& args) const { return RunTool(args, false); }
 };
 
 // An image cut short or run on, and a program without an issue, are named for what they are

@@ -11,46 +11,18 @@
 #include <vector>
 
 #include "document/image.h"
+#include "tool_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int Code;
-  std::string Out, Err;
-};
+using mkissuetest::Result;
 
-class Publisher : public ::testing::Test {
+class Publisher : public mkissuetest::ToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mkissue_pub_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string Tool() const { return std::string(MAG_BIN_DIR) + "/mkissue"; }
-
-  Result Run(const std::string& args) const {
-    std::string out = Path("stdout"), err = Path("stderr");
-    int status = std::system(("cd " + dir_.string() + " && " + Tool() + " " + args + " >" + out + " 2>" + err).c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-
-  const std::string fixture_ = std::string(MAG_FIXTURE_DIR) + "/sample_issue.txt";
-  fs::path dir_;
+  Result Run(const std::string& args) const { return RunTool(args, true); }
+  static std::string Read(const std::string& path) { return ReadFile(path); }
 };
 
 TEST_F(Publisher, WarningsAreCountedAndWerrorMakesThemFatal) {
