@@ -2,6 +2,8 @@
 // session, keys typed with send-keys, the screen read back with capture-pane.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -27,14 +29,18 @@ inline std::string ShellQuote(const std::string& s) {
   return out + "'";
 }
 
-inline std::string RunCapture(const std::string& command) {
+// The command's standard output; its exit code in *code when asked for (-1
+// when it did not start or did not exit).
+inline std::string RunCapture(const std::string& command, int* code = nullptr) {
   std::string out;
+  if (code) *code = -1;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return out;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
+  int status = pclose(p);
+  if (code && status != -1 && WIFEXITED(status)) *code = WEXITSTATUS(status);
   return out;
 }
 

@@ -24,14 +24,9 @@ struct Outcome {
 
 // Runs the command with standard output thrown away and standard error kept.
 Outcome RunProgram(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1 >/dev/null </dev/null").c_str(), "r");
-  if (!p) return {-1, ""};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  Outcome r;
+  r.Stderr = testsupport::RunCapture(command + " 2>&1 >/dev/null </dev/null", &r.Code);
+  return r;
 }
 
 std::vector<char> Read(const std::string& path) {

@@ -24,14 +24,9 @@ struct Result {
 // Runs a command with no terminal at all: standard input empty, standard
 // output a pipe.
 Result RunPlain(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " </dev/null 2>&1").c_str(), "r");
-  if (!p) return {-1, ""};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  Result r;
+  r.Out = RunCapture(command + " </dev/null 2>&1", &r.Code);
+  return r;
 }
 
 bool IsExecutable(const std::string& path) {

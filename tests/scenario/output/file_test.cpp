@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "outfixture.h"
+#include "inchild.h"
 
 namespace {
 
@@ -173,18 +174,7 @@ namespace {
 using namespace harness;
 using namespace outfixture;
 
-// Runs body in a child process with a time limit, so that an open or write
-// that waits for ever fails the test instead of hanging it.  0 is good.
-int InChild(int seconds, const std::function<int()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(unsigned(seconds));
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
+using testsupport::InChild;
 
 // A named pipe typed as the file: written to when something reads it,
 // "Cannot create" when nothing does; never waited on, never replaced.

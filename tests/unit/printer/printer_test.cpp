@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/bios.h"
+#include "inchild.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -151,19 +152,7 @@ TEST_F(PrinterTest, CommandThatEndsIsAFailedWriteNotTheEnd) {
   EXPECT_TRUE(Ready());
 }
 
-// Runs body in a child process with a time limit, so that a wait that never
-// ends fails the test instead of hanging it; the body's result is the exit
-// code (0 good).
-int InChild(int seconds, const std::function<int()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(unsigned(seconds));
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
+using testsupport::InChild;
 
 // Fills the destination until a write cannot go on; its result.
 uint16_t SendUntilStopped() {
