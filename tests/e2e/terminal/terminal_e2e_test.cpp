@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "sgr.h"
 #include "tmux.h"
 
 using testsupport::BinPath;
@@ -19,10 +20,8 @@ namespace {
 
 std::string Probe(const std::string& args = "") { return testsupport::ShellQuote(BinPath("termprobe")) + args; }
 
-struct Cell {
+struct Cell : testsupport::Pen {
   std::string Glyph;
-  int Fg = -1, Bg = -1;  // -1: the terminal's default
-  bool Bold = false, Blink = false;
 };
 
 // One captured row with its SGR sequences turned into cell colours; the pen
@@ -33,35 +32,7 @@ std::vector<Cell> ParseRow(const std::string& line, Cell& pen) {
     if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
       size_t end = line.find_first_of("ABCDEFGHJKmsu", i + 2);
       if (end == std::string::npos) break;
-      if (line[end] == 'm') {
-        std::vector<int> p;
-        std::string body = line.substr(i + 2, end - i - 2);
-        size_t at = 0;
-        do {
-          size_t semi = body.find(';', at);
-          std::string num = body.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
-          p.push_back(num.empty() ? 0 : std::stoi(num));
-          at = semi == std::string::npos ? std::string::npos : semi + 1;
-        } while (at != std::string::npos);
-        for (size_t k = 0; k < p.size(); ++k) {
-          int v = p[k];
-          if (v == 0) pen = Cell();
-          else if (v == 1) pen.Bold = true;
-          else if (v == 5) pen.Blink = true;
-          else if (v == 22) pen.Bold = false;
-          else if (v == 25) pen.Blink = false;
-          else if (v >= 30 && v <= 37) pen.Fg = v - 30;
-          else if (v >= 90 && v <= 97) pen.Fg = v - 90 + 8;
-          else if (v == 39) pen.Fg = -1;
-          else if (v >= 40 && v <= 47) pen.Bg = v - 40;
-          else if (v >= 100 && v <= 107) pen.Bg = v - 100 + 8;
-          else if (v == 49) pen.Bg = -1;
-          else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-            (v == 38 ? pen.Fg : pen.Bg) = p[k + 2];
-            k += 2;
-          }
-        }
-      }
+      if (line[end] == 'm') testsupport::ApplySgr(line.substr(i + 2, end - i - 2), pen);
       i = end + 1;
       continue;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sgr.h"
 #include "tmux.h"
 
 namespace {
@@ -36,10 +37,7 @@ void OpenFirstSection(TmuxSession& t) {
 // Blanks at the end of a row are left out: tmux reports the cells that an
 // erase coloured as if they had never been written.
 std::string Seen(const std::string& capture) {
-  struct Pen {
-    int Fg = -1, Bg = -1;
-    bool Bold = false, Blink = false, Reverse = false, Underline = false;
-  } pen;
+  testsupport::Pen pen;
   std::string out;
   std::vector<std::pair<bool, std::string>> row;  // (blank, cell)
   for (size_t i = 0; i < capture.size();) {
@@ -47,37 +45,7 @@ std::string Seen(const std::string& capture) {
     if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
       size_t end = capture.find_first_of("ABCDEFGHJKm", i + 2);
       if (end == std::string::npos) break;
-      std::vector<int> p;
-      std::string body = capture.substr(i + 2, end - i - 2);
-      for (size_t at = 0;;) {
-        size_t semi = body.find(';', at);
-        std::string num = body.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
-        p.push_back(num.empty() ? 0 : std::stoi(num));
-        if (semi == std::string::npos) break;
-        at = semi + 1;
-      }
-      for (size_t k = 0; capture[end] == 'm' && k < p.size(); ++k) {
-        int v = p[k];
-        if (v == 0) pen = Pen();
-        else if (v == 1) pen.Bold = true;
-        else if (v == 4) pen.Underline = true;
-        else if (v == 5) pen.Blink = true;
-        else if (v == 7) pen.Reverse = true;
-        else if (v == 22) pen.Bold = false;
-        else if (v == 24) pen.Underline = false;
-        else if (v == 25) pen.Blink = false;
-        else if (v == 27) pen.Reverse = false;
-        else if (v >= 30 && v <= 37) pen.Fg = v - 30;
-        else if (v >= 90 && v <= 97) pen.Fg = v - 90 + 8;
-        else if (v == 39) pen.Fg = -1;
-        else if (v >= 40 && v <= 47) pen.Bg = v - 40;
-        else if (v >= 100 && v <= 107) pen.Bg = v - 100 + 8;
-        else if (v == 49) pen.Bg = -1;
-        else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-          (v == 38 ? pen.Fg : pen.Bg) = p[k + 2];
-          k += 2;
-        }
-      }
+      if (capture[end] == 'm') testsupport::ApplySgr(capture.substr(i + 2, end - i - 2), pen);
       i = end + 1;
       continue;
     }
