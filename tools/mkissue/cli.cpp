@@ -17,7 +17,7 @@
 
 #include "document/image.h"
 #include "imagefile.h"
-#include "outputfile.h"
+#include "outputfile/outputfile.h"
 #include "program.h"
 #include "readercheck.h"
 #include "web.h"
@@ -27,6 +27,8 @@
 #include "writer.h"
 
 namespace mkissue {
+
+using outputfile::WriteOutput;
 namespace {
 
 bool ReadFile(const std::string& path, std::string& data, std::string& error) {

@@ -77,4 +77,10 @@ int DecodedLength(const std::vector<Run>& runs) {
   return n;
 }
 
+void PrintMessage(const std::string& line) {
+  std::string out = EscapeControls(line);
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
 }  // namespace mkissue

@@ -31,4 +31,9 @@ std::string Cp437ToDisplay(std::string_view text);
 // \u00HH, so that printing it cannot drive a terminal.
 std::string EscapeControls(std::string_view text);
 
+// One line on standard error, its control characters made visible: a
+// message quotes the source, and the source's bytes must not drive the
+// terminal.
+void PrintMessage(const std::string& line);
+
 }  // namespace mkissue

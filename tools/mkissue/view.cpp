@@ -14,9 +14,12 @@
 #include <cstring>
 
 #include "cli.h"
-#include "outputfile.h"
+#include "outputfile/outputfile.h"
+#include "text.h"
 
 namespace mkissue {
+
+using outputfile::WriteOutput;
 namespace {
 
 bool ReadText(const std::string& path, std::string& data) {

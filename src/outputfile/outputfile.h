@@ -1,11 +1,12 @@
-// Where mkissue's output and messages go.
+// The one rule for a file a program of the project writes at a name the
+// user gave: never a half-written file, never a device or link replaced.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
 
-namespace mkissue {
+namespace outputfile {
 
 // Writes data to path.  A regular file (or a new name) is written beside
 // the target and renamed over it, so that a failed run leaves whatever was
@@ -15,9 +16,5 @@ namespace mkissue {
 // block device or a socket is refused.  False with a message on failure.
 bool WriteOutput(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error);
 
-// One line on standard error, its control characters made visible: a
-// message quotes the source, and the source's bytes must not drive the
-// terminal.
-void PrintMessage(const std::string& line);
 
-}  // namespace mkissue
+}  // namespace outputfile

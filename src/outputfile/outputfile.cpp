@@ -10,9 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text.h"
-
-namespace mkissue {
+namespace outputfile {
 namespace {
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -87,15 +85,9 @@ bool WriteOutput(const std::string& path, const void* data, size_t size, mode_t 
   }
   if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return WriteInto(path, data, size, error);
   if (S_ISDIR(st.st_mode)) error = path + ": a folder";
-  else if (S_ISBLK(st.st_mode)) error = path + ": a disk device; mkissue writes no disks";
+  else if (S_ISBLK(st.st_mode)) error = path + ": a disk device; nothing is written to disks";
   else error = path + ": neither a file, a character device nor a FIFO";
   return false;
 }
 
-void PrintMessage(const std::string& line) {
-  std::string out = EscapeControls(line);
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stderr);
-}
-
-}  // namespace mkissue
+}  // namespace outputfile
