@@ -65,6 +65,10 @@ bool WriteInto(const std::string& path, const void* data, size_t size, std::stri
 
 }  // namespace
 
+bool WriteReplacing(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error) {
+  return WriteAtomic(path, data, size, mode, error);
+}
+
 bool WriteOutput(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error) {
   struct stat link, st;
   if (lstat(path.c_str(), &link) != 0) return WriteAtomic(path, data, size, mode, error);

@@ -8,6 +8,12 @@
 
 namespace outputfile {
 
+// Writes data at a name in a folder the program fills with names of its
+// own (a site, a packed issue's folder): written beside it and renamed over
+// the name, so that whatever stood there, a file or a link, is replaced and
+// never written through.  False with a message on failure.
+bool WriteReplacing(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error);
+
 // Writes data to path.  A regular file (or a new name) is written beside
 // the target and renamed over it, so that a failed run leaves whatever was
 // there; a symbolic link to a regular file has its target replaced that

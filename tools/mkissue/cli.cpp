@@ -223,6 +223,53 @@ bool Carried(const std::string& name, const std::vector<std::string>& with) {
   return false;
 }
 
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
+         });
+}
+
+// A program packed beside the reader: its bytes, its name and its
+// permission bits.
+struct Companion {
+  std::string Path, Name, Data;
+  mode_t Mode = 0;
+};
+
+// Reads a companion: a regular file with an execute bit, a binary or a
+// script (a link is followed to what it names).  Anything else, a private
+// file above all, is refused: the packed folder is made to be handed on.
+bool ReadCompanion(const std::string& path, Companion& c, std::string& error) {
+  error.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    error = path + ": " + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = path + ": not a program file";
+  } else if ((st.st_mode & 0111) == 0) {
+    error = path + ": not executable (a companion is a program or a script with an execute bit)";
+  } else {
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) != 0) {
+      if (n > 0) c.Data.append(buf, size_t(n));
+      else if (errno != EINTR) break;
+    }
+    if (n < 0) error = path + ": " + std::strerror(errno);
+  }
+  close(fd);
+  if (!error.empty()) return false;
+  c.Path = path;
+  c.Name = BaseName(path);
+  c.Mode = st.st_mode & 0777;
+  return true;
+}
+
 int Pack(const Args& a, const Input& in, WarningCount& warnings) {
   std::string readerPath = a.Reader.empty() ? SelfDirectory() + "/reader" : a.Reader;
   std::vector<uint8_t> program;
@@ -234,16 +281,31 @@ int Pack(const Args& a, const Input& in, WarningCount& warnings) {
   }
   if (!a.NoStrip) program = StripProgram(program);
 
-  // The companions the markers name, and those it is given.
-  std::vector<std::vector<uint8_t>> companions;
+  // The companions it is given, all read before anything is written.
+  std::string folder = a.Output;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::vector<Companion> companions;
   for (const std::string& w : a.With) {
-    // Any program the system runs: a script as well as a binary.
-    std::string data;
-    if (!ReadFile(w, data, error)) {
+    Companion c;
+    if (!ReadCompanion(w, c, error)) {
       Report("a companion program: " + error);
       return 1;
     }
-    companions.emplace_back(data.begin(), data.end());
+    // The reader finds a program by its name whatever its case, as DOS did:
+    // two names that differ only in case are one.
+    if (SameName(c.Name, BaseName(folder))) {
+      Report("a companion program: " + w + ": has the packed program's name " + BaseName(folder) +
+             " (give -o another folder name)");
+      return 1;
+    }
+    for (const Companion& other : companions) {
+      if (SameName(c.Name, other.Name)) {
+        Report("a companion program: " + w + ": has the name of the companion " + other.Path +
+               " (one of them would replace the other)");
+        return 1;
+      }
+    }
+    companions.push_back(std::move(c));
   }
   std::vector<std::string> notCarried;
   for (const MarkerProgram& p : in.FromSource ? in.Parsed.Programs : MarkerPrograms(in.Image)) {
@@ -268,14 +330,14 @@ int Pack(const Args& a, const Input& in, WarningCount& warnings) {
     Report(a.Output + ": with --with, -o names a folder; this is a file");
     return 1;
   }
-  std::string folder = a.Output;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (!WriteOutput(folder + "/" + BaseName(folder), program.data(), program.size(), 0777, error)) {
+  // The names in the folder are the packed program's and its companions':
+  // whatever stands at one is replaced, never written through.
+  if (!outputfile::WriteReplacing(folder + "/" + BaseName(folder), program.data(), program.size(), 0777, error)) {
     Report(error);
     return 1;
   }
-  for (size_t i = 0; i < a.With.size(); ++i) {
-    if (!WriteOutput(folder + "/" + BaseName(a.With[i]), companions[i].data(), companions[i].size(), 0777, error)) {
+  for (const Companion& c : companions) {
+    if (!outputfile::WriteReplacing(folder + "/" + c.Name, c.Data.data(), c.Data.size(), c.Mode, error)) {
       Report(error);
       return 1;
     }

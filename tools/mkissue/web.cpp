@@ -5,7 +5,8 @@
 // issue.js (the document image).
 //
 // The reader module and the page come from the web build: mkissue takes them
-// from web/ beside itself, where scripts/build-web puts them.
+// from web/ beside itself, where scripts/build-web puts them, or from
+// share/magazine/web/ where they are installed.
 #include "web.h"
 
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include "cli.h"
 #include "document/image.h"
 #include "imagefile.h"
+#include "outputfile/outputfile.h"
 #include "program.h"
 #include "platform/cp437.h"
 #include "readercheck.h"
@@ -38,17 +40,6 @@ bool Read(const std::string& path, std::string& out) {
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
-}
-
-bool Write(const std::string& path, std::string_view data) {
-  std::string temp = path + ".new";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  std::remove(temp.c_str());
-  return false;
 }
 
 std::string SelfFolder() {
@@ -130,15 +121,47 @@ std::string IssueText(const Issue& issue, const std::vector<ReaderLine>& lines) 
   return out;
 }
 
-// Fills the page: every @TITLE@ and the one @TEXT@.
-std::string Page(std::string page, const std::string& title, const std::string& text) {
-  for (size_t at; (at = page.find("@TITLE@")) != std::string::npos;) page.replace(at, 7, title);
-  size_t at = page.find("@TEXT@");
-  if (at != std::string::npos) page.replace(at, 6, text);
-  return page;
+// The folder holding the web edition (reader.js and page.html): web/ beside
+// mkissue in a build tree, share/magazine/web/ beside bin/ when installed.
+// Empty, with the places looked at, when neither holds it.
+std::string WebEditionFolder(std::string& looked) {
+  std::string self = SelfFolder();
+  std::string prefix = self.substr(0, self.rfind('/'));
+  const std::string places[] = {self + "/web/", prefix + "/share/magazine/web/"};
+  for (const std::string& place : places) {
+    if (access((place + "reader.js").c_str(), R_OK) == 0 && access((place + "page.html").c_str(), R_OK) == 0)
+      return place;
+  }
+  looked = places[0] + " and " + places[1];
+  return "";
 }
 
 }  // namespace
+
+std::string FillPage(std::string_view page, std::string_view title, std::string_view text) {
+  std::string out;
+  out.reserve(page.size() + 2 * title.size() + text.size());
+  bool textPlaced = false;
+  for (size_t i = 0; i < page.size();) {
+    size_t at = page.find('@', i);
+    if (at == std::string_view::npos) at = page.size();
+    out.append(page.substr(i, at - i));
+    std::string_view rest = page.substr(at);
+    if (rest.empty()) break;
+    if (rest.starts_with("@TITLE@")) {
+      out.append(title);
+      i = at + 7;
+    } else if (!textPlaced && rest.starts_with("@TEXT@")) {
+      out.append(text);
+      textPlaced = true;
+      i = at + 6;
+    } else {
+      out += '@';
+      i = at + 1;
+    }
+  }
+  return out;
+}
 
 int RunWeb(int argc, char** argv) {
   std::string input, dir;
@@ -198,17 +221,21 @@ int RunWeb(int argc, char** argv) {
     return 1;
   }
 
-  std::string assets = SelfFolder() + "/web/";
+  std::string looked, assets = WebEditionFolder(looked);
+  if (assets.empty()) {
+    Fail("the web edition (reader.js and page.html) is not installed: looked for in " + looked);
+    return 1;
+  }
   std::string module, page;
   if (!Read(assets + "reader.js", module) || !Read(assets + "page.html", page)) {
-    Fail("the web edition is not in " + assets + " (scripts/build-web puts it there)");
+    Fail(assets + ": reader.js or page.html cannot be read");
     return 1;
   }
   Issue issue = IssueFromImage(contents);
   std::string title = Html(issue.Title);
   while (!title.empty() && title.back() == ' ') title.pop_back();
   while (!title.empty() && title.front() == ' ') title.erase(0, 1);
-  std::string html = Page(page, title, IssueText(issue, ReaderLines(image)));
+  std::string html = FillPage(page, title, IssueText(issue, ReaderLines(image)));
   std::string issueScript = "var READER_ISSUE_IMAGE = \"" + Base64(image) + "\";\n";
 
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -222,9 +249,10 @@ int RunWeb(int argc, char** argv) {
   }
   for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"reader.js", &module},
                                     {"issue.js", &issueScript}, {"index.html", &html}}) {
-    std::string path = dir + "/" + name;
-    if (!Write(path, *bytes)) {
-      Fail(path + ": " + std::strerror(errno));
+    // The names in the folder are mkissue's own: whatever stands at one is
+    // replaced, never written through.
+    if (!outputfile::WriteReplacing(dir + "/" + name, bytes->data(), bytes->size(), 0666, error)) {
+      Fail(error);
       return 1;
     }
   }
