@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,10 +63,14 @@ bool BuildInto(const ViewOptions& o, const std::string& image) {
 }
 
 pid_t StartReader(const std::string& reader, const std::string& image) {
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
+    // The reader ends with the view, even one killed outright.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(128 + SIGTERM);
     setenv("READER_ISSUE", image.c_str(), 1);
     execl(reader.c_str(), reader.c_str(), static_cast<char*>(nullptr));
     PrintMessage("mkissue: the reader program: " + reader + ": " + std::strerror(errno) +
@@ -79,7 +84,29 @@ pid_t StartReader(const std::string& reader, const std::string& image) {
 volatile sig_atomic_t Interrupted = 0;
 void OnInterrupt(int) { Interrupted = 1; }
 
+// SIGTERM or SIGHUP: the view ends as Ctrl+C ends it, the reader with it.
+volatile sig_atomic_t Ending = 0;
+void OnEnding(int signal) { Ending = signal; }
+
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// Waits for the reader; an ending signal meanwhile is passed on to it.  The
+// wait looks at the signal every tenth of a second: one that came just
+// before a blocking wait would not end that wait.
+int WaitReader(pid_t pid) {
+  bool told = false;
+  for (;;) {
+    if (Ending && !told) {
+      kill(pid, Ending);
+      told = true;
+    }
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return ExitCode(status);
+    if (done < 0 && errno != EINTR) return 1;
+    poll(nullptr, 0, 100);
+  }
+}
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -112,15 +139,17 @@ int ViewSource(const ViewOptions& o) {
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
+  // Without SA_RESTART, so that a wait or poll returns to look at it.
+  struct sigaction ending {}, oldTerm {}, oldHup {};
+  ending.sa_handler = OnEnding;
+  sigaction(SIGTERM, &ending, &oldTerm);
+  sigaction(SIGHUP, &ending, &oldHup);
 
   int code = 1;
   if (!o.Watch) {
     if (BuildInto(o, image)) {
-      pid_t pid = StartReader(o.Reader, image);
-      int status = 0;
-      while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      code = pid > 0 ? ExitCode(status) : 1;
+      pid_t pid = Ending ? -1 : StartReader(o.Reader, image);
+      code = pid > 0 ? WaitReader(pid) : 1;
     }
   } else {
     // Editors save by writing the file or by renaming a new one over it:
@@ -139,6 +168,13 @@ int ViewSource(const ViewOptions& o) {
         sigaction(SIGINT, &interrupt, nullptr);
       }
       for (;;) {
+        if (Ending) {
+          if (pid > 0) {
+            kill(pid, Ending);
+            WaitReader(pid);
+          }
+          break;
+        }
         if (Interrupted) {
           code = 130;
           break;
@@ -166,9 +202,7 @@ int ViewSource(const ViewOptions& o) {
         if (!changed) continue;
         if (pid > 0) {
           kill(pid, SIGTERM);
-          int status;
-          while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-          }
+          WaitReader(pid);
           pid = -1;
         }
         if (BuildInto(o, image)) {
@@ -182,10 +216,12 @@ int ViewSource(const ViewOptions& o) {
     }
     if (in >= 0) close(in);
   }
+  unlink(image.c_str());
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
-  unlink(image.c_str());
-  return code;
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGHUP, &oldHup, nullptr);
+  return Ending ? 128 + Ending : code;
 }
 
 }  // namespace mkissue

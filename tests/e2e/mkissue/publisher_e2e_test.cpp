@@ -1,13 +1,16 @@
 // mkissue's commands that end in the reader, run in a real terminal: the
 // text the T key writes, a preview that follows the source, and a packed
-// folder copied elsewhere.
+// folder copied elsewhere; a view ended by a signal.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "tmux.h"
@@ -122,6 +125,49 @@ TEST_F(PublisherTerminal, CtrlCEndsAWatchThatWaitsForAGoodSave) {
   t.SendKeys("C-c");
   EXPECT_EQ(t.WaitExit(), 130);
   EXPECT_NE(std::system(("ls " + ShellQuote(dir_) + "/mkissue-view-* >/dev/null 2>&1").c_str()), 0);
+}
+
+// The children of a process, as /proc lists them.
+std::vector<pid_t> Children(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> out;
+  for (pid_t child; in >> child;) out.push_back(child);
+  return out;
+}
+
+TEST_F(PublisherTerminal, AHangupOrTerminateEndsTheViewAndItsReaderAndLeavesNoImage) {
+  struct Case {
+    const char* Command;
+    bool GoodSource;
+    int Signal;
+  } cases[] = {
+      {"view --watch", true, SIGHUP}, {"view --watch", true, SIGTERM},  {"view --watch", false, SIGHUP},
+      {"view --watch", false, SIGTERM}, {"view", true, SIGHUP}, {"view", true, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::string(c.Command) + (c.GoodSource ? " showing the issue" : " waiting") + ", signal " +
+                       std::to_string(c.Signal);
+    Write("issue.txt", c.GoodSource ? "@title Signals\nThe words on show.\n" : "bad ~ line\n");
+    std::remove((dir_ + "/view.pid").c_str());
+    TmuxSession t("sh -c " + ShellQuote("echo $$ > view.pid; exec " + ShellQuote(BinPath("mkissue")) + " " +
+                                        c.Command + " issue.txt"),
+                  80, 25, {"TMPDIR=" + dir_}, dir_);
+    ASSERT_TRUE(t.WaitFor(c.GoodSource ? "The words on show." : "waiting for issue.txt to change")) << what;
+    pid_t view = 0;
+    std::ifstream(dir_ + "/view.pid") >> view;
+    ASSERT_GT(view, 0) << what;
+    std::vector<pid_t> readers = Children(view);
+    ASSERT_EQ(readers.size(), c.GoodSource ? 1u : 0u) << what;
+    ASSERT_EQ(kill(view, c.Signal), 0) << what;
+    EXPECT_EQ(t.WaitExit(), 128 + c.Signal) << what;
+    for (pid_t reader : readers) {
+      for (int i = 0; i < 100 && kill(reader, 0) == 0; ++i) usleep(20000);
+      EXPECT_NE(kill(reader, 0), 0) << what << ": the reader " << reader << " outlives the view";
+      if (kill(reader, 0) == 0) kill(reader, SIGKILL);
+    }
+    EXPECT_NE(std::system(("ls " + ShellQuote(dir_) + "/mkissue-view-* >/dev/null 2>&1").c_str()), 0) << what;
+    std::system(("rm -f " + ShellQuote(dir_) + "/mkissue-view-*").c_str());
+  }
 }
 
 TEST_F(PublisherTerminal, AFolderPackedWithItsCompanionRunsItWhenCopiedElsewhere) {
