@@ -8,6 +8,11 @@ install(TARGETS prn2pdf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/reader.1 man/mkissue.1 man/prn2pdf.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES man/linedemo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The web edition that `mkissue web` makes a site of, where an installed
+# mkissue finds it (../share/magazine/web beside its bin/).  scripts/build-web
+# puts it into the build tree; scripts/package always does.
+install(FILES ${CMAKE_BINARY_DIR}/bin/web/reader.js ${CMAKE_BINARY_DIR}/bin/web/page.html
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/magazine/web OPTIONAL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
@@ -27,6 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # The dependencies are the shared libraries the programs link, as
 # dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# And what no library names: prn2pdf's monospace face with the box-drawing
+# characters.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tmux.h"
@@ -93,6 +94,29 @@ void RunsLinedemoFromItsFolder(const std::string& bin, const std::string& dir) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An installed mkissue makes the site of an issue from the web edition
+// installed beside it (bin/ holds no web/ there).
+void WebBuildsASite(const std::string& bin, const std::string& dir) {
+  const std::string built = std::string(MAG_BUILD_DIR) + "/bin/web/reader.js";
+  ASSERT_TRUE(IsFile(built)) << "the build has no web edition to install: run scripts/build-web";
+  ASSERT_FALSE(IsFile(bin + "/web/reader.js"));
+  std::ofstream(dir + "/web.txt") << "@title Installed web\nThe words of the site.\n";
+  Result r = RunPlain(ShellQuote(bin + "/mkissue") + " web " + ShellQuote(dir + "/web.txt") + " -o " +
+                      ShellQuote(dir + "/site"));
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out, "");
+  std::string page = ReadAll(dir + "/site/index.html");
+  EXPECT_NE(page.find("<title>Installed web</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("The words of the site."), std::string::npos);
+  EXPECT_EQ(ReadAll(dir + "/site/reader.js"), ReadAll(built));
+  EXPECT_TRUE(IsFile(dir + "/site/issue.js"));
+}
+
 class Installed : public ::testing::Test {
  protected:
   std::string Dir, Prefix;
@@ -112,12 +136,16 @@ TEST_F(Installed, EachFileInItsPlace) {
   for (const char* page : {"man1/reader.1", "man1/mkissue.1", "man1/prn2pdf.1", "man6/linedemo.6"})
     EXPECT_TRUE(IsFile(Prefix + "/share/man/" + std::string(page))) << page;
   EXPECT_TRUE(IsFile(Prefix + "/share/doc/magazine/README.md"));
+  for (const char* web : {"reader.js", "page.html"})
+    EXPECT_TRUE(IsFile(Prefix + "/share/magazine/web/" + std::string(web))) << web;
   // man finds the pages of the prefix.
   Result r = RunPlain("MANPATH=" + ShellQuote(Prefix + "/share/man") + " man -w linedemo");
   EXPECT_EQ(r.Out, Prefix + "/share/man/man6/linedemo.6\n");
 }
 
 TEST_F(Installed, ReaderFindsLinedemoBesideItself) { RunsLinedemoFromItsFolder(Prefix + "/bin", Dir); }
+
+TEST_F(Installed, MkissueWebMakesASite) { WebBuildsASite(Prefix + "/bin", Dir); }
 
 class DebianPackage : public ::testing::Test {
  protected:
@@ -154,12 +182,15 @@ TEST_F(DebianPackage, NameVersionAndComputedDependencies) {
   EXPECT_EQ(Deb.substr(Deb.rfind('/') + 1), "magazine_" MAG_PROJECT_VERSION "_" + Field("Architecture") + ".deb");
   // dpkg-shlibdeps writes the C library with its least version.
   EXPECT_NE(Field("Depends").find("libc6 (>= "), std::string::npos) << Field("Depends");
+  // And what no library names: the face prn2pdf draws its text in.
+  EXPECT_NE(Field("Depends").find("fonts-dejavu-core"), std::string::npos) << Field("Depends");
   // Everything under /usr, nothing elsewhere.
   std::string files = RunCapture("dpkg-deb -c " + ShellQuote(Deb) + " | awk '{print $6}'");
   for (const char* f : {"./usr/bin/reader", "./usr/bin/mkissue", "./usr/bin/linedemo",
                         "./usr/bin/prn2pdf", "./usr/share/man/man1/prn2pdf.1",
                         "./usr/share/man/man1/reader.1", "./usr/share/man/man1/mkissue.1",
-                        "./usr/share/man/man6/linedemo.6", "./usr/share/doc/magazine/README.md"})
+                        "./usr/share/man/man6/linedemo.6", "./usr/share/doc/magazine/README.md",
+                        "./usr/share/magazine/web/reader.js", "./usr/share/magazine/web/page.html"})
     EXPECT_NE(files.find(std::string(f) + "\n"), std::string::npos) << f << "\n" << files;
   std::istringstream in(files);
   std::string line;
@@ -192,6 +223,7 @@ TEST_F(DebianPackage, UnpackedProgramsRun) {
   }
   // Drive C: holds the scratch root, as / holds /usr/bin.
   RunsLinedemoFromItsFolder(bin, Dir);
+  WebBuildsASite(bin, Dir);
 }
 
 }  // namespace
