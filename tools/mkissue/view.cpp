@@ -90,8 +90,8 @@ void OnEnding(int signal) { Ending = signal; }
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
-// Waits for the reader; an ending signal meanwhile is passed on to it.  The
-// wait looks at the signal every tenth of a second: one that came just
+// Waits for the reader; an ending signal, before or meanwhile, is passed on
+// to it.  The wait looks at the signal every 20 ms: one that came just
 // before a blocking wait would not end that wait.
 int WaitReader(pid_t pid) {
   bool told = false;
@@ -104,7 +104,7 @@ int WaitReader(pid_t pid) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return ExitCode(status);
     if (done < 0 && errno != EINTR) return 1;
-    poll(nullptr, 0, 100);
+    poll(nullptr, 0, 20);
   }
 }
 
@@ -169,10 +169,7 @@ int ViewSource(const ViewOptions& o) {
       }
       for (;;) {
         if (Ending) {
-          if (pid > 0) {
-            kill(pid, Ending);
-            WaitReader(pid);
-          }
+          if (pid > 0) WaitReader(pid);
           break;
         }
         if (Interrupted) {
