@@ -100,7 +100,7 @@ class TerminalDisplay final : public Display {
       if (wait < 0 && timeoutMs >= 0) wait = 0;
       if (decoder_.Pending()) {
         int esc = int(std::chrono::duration_cast<std::chrono::milliseconds>(escSince_ - now).count()) +
-                  terminal::kEscDelayMs;
+                  decoder_.PendingDelayMs();
         if (esc < 0) esc = 0;
         if (wait < 0 || esc < wait) wait = esc;
       }
@@ -118,7 +118,8 @@ class TerminalDisplay final : public Display {
         bool wasPending = decoder_.Pending();
         decoder_.Feed(buf, int(n), keys);
         if (decoder_.Pending() && !wasPending) escSince_ = Clock::now();
-      } else if (decoder_.Pending() && Clock::now() >= escSince_ + std::chrono::milliseconds(terminal::kEscDelayMs)) {
+      } else if (decoder_.Pending() &&
+                 Clock::now() >= escSince_ + std::chrono::milliseconds(decoder_.PendingDelayMs())) {
         decoder_.Flush(keys);
       }
       if (!keys.empty()) {
@@ -356,18 +357,18 @@ void StartTerminalVideo() {
   // Settings are checked before the terminal is touched.
   std::string problem = terminal::SettingsProblem(Setting);
   if (!problem.empty()) StartFailed(problem.c_str());
-  int width;
-  int terminalRows = ScreenSize(width);
-  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
-  int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
-  Chosen.FitRows = terminal::FitsTerminal(Setting("READER_ROWS"), adapter);
-  Chosen.Mouse = Setting("READER_MOUSE") != "0";
-  Chosen.Kind = adapter;
-
   Capabilities caps;
   if (!terminal::LoadCapabilities(nullptr, caps)) StartFailed("unknown terminal type (check TERM)");
   // A terminal that cannot place the cursor would show nothing usable.
   if (caps.CursorAddress.empty()) StartFailed("the terminal cannot place the cursor (check TERM)");
+
+  int width;
+  int terminalRows = ScreenSize(width);
+  Adapter adapter = terminal::ChooseAdapter(Setting("READER_ADAPTER"), caps.Colours);
+  int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
+  Chosen.FitRows = terminal::FitsTerminal(Setting("READER_ROWS"), adapter);
+  Chosen.Mouse = Setting("READER_MOUSE") != "0";
+  Chosen.Kind = adapter;
 
   terminal::SaveSignalActions();
   struct termios progModes = ProgramModes(shellModes);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "sgr.h"
 #include "test_issue.h"
 #include "tmux.h"
 
@@ -25,6 +26,29 @@ std::string Trimmed(std::string s) {
 std::string Number(int n, int width) {
   std::string s = std::to_string(n);
   return std::string(size_t(width > int(s.size()) ? width - int(s.size()) : 0), ' ') + s;
+}
+
+// The pen of a cell (row and column from 1) of a screen captured with its
+// escapes: tmux gives a change of pen once, so it carries over from row to row.
+testsupport::Pen PenAt(const std::vector<std::string>& lines, int row, int column) {
+  testsupport::Pen pen;
+  for (int r = 1; r <= row && r <= int(lines.size()); ++r) {
+    const std::string& line = lines[size_t(r - 1)];
+    int at = 0;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        size_t end = line.find_first_of("ABCDEFGHJKmsu", i + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') testsupport::ApplySgr(line.substr(i + 2, end - i - 2), pen);
+        i = end + 1;
+        continue;
+      }
+      if (r == row && ++at == column) return pen;
+      unsigned char c = static_cast<unsigned char>(line[i]);
+      i += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    }
+  }
+  return pen;
 }
 
 std::string Repeat(const std::string& glyph, int n) {
@@ -243,6 +267,61 @@ TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   EXPECT_EQ(Flag(t, "mouse_any_flag"), "0");
   EXPECT_EQ(Flag(t, "mouse_sgr_flag"), "0");
   EXPECT_EQ(Flag(t, "mouse_standard_flag"), "0");
+}
+
+// A report that reaches the reader in two reads (as over a slow link) is
+// one report; a sequence that never ends is dropped, and keys work after it.
+TEST_F(FitE2E, SplitMouseReportIsNotTyped) {
+  auto s = Start(30);
+  TmuxSession& t = *s;
+  ASSERT_TRUE(WaitRow(t, 30, "Select with arrow keys"));
+  t.SendKeys("Escape");
+  ASSERT_TRUE(WaitRow(t, 30, " L:"));
+  // Wheel down at 10,10: ESC [ < 6 5 ; 1 0, then ; 1 0 M 50 ms later.
+  t.SendHex("1b 5b 3c 36 35 3b 31 30");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  t.SendHex("3b 31 30 4d");
+  ASSERT_TRUE(WaitRow(t, 2, "Line 004")) << t.Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(RowOf(t, 30).find(" L:"), std::string::npos) << t.Capture();
+  EXPECT_NE(RowOf(t, 2).find("Line 004"), std::string::npos) << t.Capture();
+
+  // Never finished: after its time the next key (a blank, which would
+  // have been part of the sequence) is a key again.
+  t.SendHex("1b 5b 31 3b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  t.Type(" ");
+  ASSERT_TRUE(WaitRow(t, 2, "Line 005")) << t.Capture();
+  t.SendKeys("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// Without colours in terminfo the reader takes the monochrome look, where
+// the menu's bar is reversed and the other entries are not (the VGA look
+// reverses them all); an adapter the user names is kept.
+TEST_F(FitE2E, ATerminalWithoutColoursGetsTheMonochromeLook) {
+  struct Case {
+    const char* term;
+    const char* adapter;
+    bool othersReversed;
+  } cases[] = {{"xterm-mono", "", false}, {"vt100", "", false}, {"xterm-mono", "READER_ADAPTER=vga", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.term << " " << c.adapter);
+    std::vector<std::string> env = {std::string("TERM=") + c.term};
+    if (*c.adapter) env.push_back(c.adapter);
+    auto s = Start(25, env);
+    TmuxSession& t = *s;
+    ASSERT_TRUE(WaitRow(t, 25, "Select with arrow keys")) << t.Capture();
+    t.WaitQuiet(100);
+    std::vector<std::string> lines = t.Lines(true);
+    // S101, the bar, on row 6 from column 15; S102 below it.
+    ASSERT_NE(RowOf(t, 6).find("S101"), std::string::npos) << t.Capture();
+    EXPECT_TRUE(PenAt(lines, 6, 16).Reverse);
+    EXPECT_EQ(PenAt(lines, 7, 16).Reverse, c.othersReversed);
+    EXPECT_EQ(PenAt(lines, 12, 40).Reverse, c.othersReversed);  // inside the box
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
 }
 
 TEST_F(FitE2E, MouseReportingOffOnEveryEndAndWhenSetOff) {
