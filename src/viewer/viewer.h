@@ -42,6 +42,10 @@ void ScrollLeftStep();
 // The bars: the title row and the status row with the position.
 platform::String80 TitleRowText();
 platform::String80 StatusRowText();
+// The key a click on a key hint of the bars stands for: the hint under the
+// cell (column, row) of the screen of the given height; false off the hints.
+// Extended: the key is an extended key's scan code (an arrow, PgUp, ...).
+bool BarHintAt(int column, int row, int screenRows, uint8_t& key, bool& extended);
 void ShowStatusLine();
 void ShowPosition();
 void ClearStatusRow();

@@ -261,6 +261,12 @@ TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   t.SendKeys("Escape");
   ASSERT_TRUE(WaitRow(t, 30, " L:"));
 
+  // The moving hints: Dn of "PgUp/Dn" pages down, Hm goes to the top.
+  Click(t, 25, 30);
+  ASSERT_TRUE(WaitRow(t, 2, "Line 036")) << t.Capture();
+  Click(t, 28, 30);
+  ASSERT_TRUE(WaitRow(t, 2, "Line 001")) << t.Capture();
+
   // <Q>uit ends the reader, and the terminal has its mouse back.
   Click(t, 76, 30);
   EXPECT_EQ(t.WaitExit(), 0);
