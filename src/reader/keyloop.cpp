@@ -38,6 +38,7 @@ void NextColourScheme() {
 }
 
 void QuitQuestion() {
+  console::TakeNewHeight();
   console::VideoState& video = *console::Video;
   console::MoveCursor(1, video.ScreenRows);
   video.CurrentAttr = console::MakeAttr(7, 0);
@@ -113,11 +114,9 @@ void PlainCommand(uint8_t key) {
 void KeyLoop() {
   console::KeyboardState& kb = *console::Keyboard;
   for (;;) {
-    // The user changed the screen's height: set up again, same top line.
-    if (console::ApplyScreenChange()) {
-      viewer::ShowStatusLine();
-      viewer::RedrawTextWindow();
-    }
+    // The user changed the screen's height: set up again, same top line,
+    // with the match the last command showed.
+    if (viewer::TakeScreenChange()) search::ShowMatchAgain();
     uint8_t key = console::UpcaseKey(console::GetKey());
     if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
     if (kb.ExtendedKey && key == console::kMouseClickKey) {
@@ -125,6 +124,7 @@ void KeyLoop() {
       if (!ClickedHint(key, extended)) continue;
       kb.ExtendedKey = extended;
     }
+    search::Search->ShownLine = 0;  // a command: what it shows is its own
     if (kb.ExtendedKey && key == platform::kF10) {
       kb.ExtendedKey = false;
       key = 'M';

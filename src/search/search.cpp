@@ -36,6 +36,7 @@ void ResetLineKindFlags() {
 
 // The global/local question.  False when it was cancelled.
 bool AskScope() {
+  console::TakeNewHeight();
   SearchState& s = *Search;
   console::Video->CurrentAttr = console::Scheme->PromptAttr;
   console::MoveCursor(1, BottomRow());
@@ -76,19 +77,13 @@ uint16_t Progress(uint16_t line, uint16_t first, uint16_t last) {
   return uint16_t((200 * done + length) / (2 * length));
 }
 
-void ShowMatch(uint16_t line, int position) {
+// The match's characters in FoundAttr, on the window as it is drawn.
+void Highlight(uint16_t line, int position) {
   SearchState& s = *Search;
   viewer::ViewerState& v = *viewer::Viewer;
-  s.ResumeLine = uint16_t(line + 1);
-  uint8_t row;
-  if (line >= 11) {
-    v.TopLine = uint16_t(line - 10);
-    row = 12;
-  } else {
-    v.TopLine = 1;
-    row = uint8_t(line + 1);
-  }
-  viewer::RedrawTextWindow();
+  if (line < v.TopLine) return;
+  const unsigned row = unsigned(line - v.TopLine) + 2;
+  if (row > unsigned(console::Video->ScreenRows) - 1) return;
   uint8_t columns[256];
   MatchColumns(line, v.HorizontalOffset, columns);
   for (int k = 0; k < s.Text.Len(); ++k) {
@@ -96,8 +91,19 @@ void ShowMatch(uint16_t line, int position) {
     if (index > 255 || columns[index] == 0) continue;
     uint8_t ch = console::ScreenChar(columns[index], row);
     uint8_t cell[1] = {ch};
-    console::FastWrite(columns[index], row, s.FoundAttr, platform::TextRef(cell, 1));
+    console::FastWrite(columns[index], uint8_t(row), s.FoundAttr, platform::TextRef(cell, 1));
   }
+}
+
+void ShowMatch(uint16_t line, int position) {
+  SearchState& s = *Search;
+  viewer::ViewerState& v = *viewer::Viewer;
+  s.ResumeLine = uint16_t(line + 1);
+  v.TopLine = line >= 11 ? uint16_t(line - 10) : 1;  // the match on row 12, or the line's own row
+  viewer::RedrawTextWindow();
+  Highlight(line, position);
+  s.ShownLine = line;
+  s.ShownPosition = uint8_t(position);
   viewer::ShowStatusLine();
 }
 
@@ -107,6 +113,7 @@ void ShowUnsuccessful(bool repeat) {
                                          : "- Repeat (local) search unsuccessful -")
                                : (global ? "- Global search unsuccessful -"
                                          : "- Local search unsuccessful -");
+  console::TakeNewHeight();
   viewer::ClearStatusRow();
   console::MessageCentred(1, 80, BottomRow(), 14, 0, message);
   console::PauseMs(1500);
@@ -115,6 +122,7 @@ void ShowUnsuccessful(bool repeat) {
 
 void Scan(uint16_t start, bool repeat) {
   SearchState& s = *Search;
+  console::TakeNewHeight();
   uint8_t prompt = console::Scheme->PromptAttr;
   console::FastWrite(1, BottomRow(), prompt, " Searching (    ) ");
   std::string_view pattern = s.Pattern.View();
@@ -186,6 +194,11 @@ void FindText(bool repeat) {
     return;
   }
   Scan(s.FirstLine, false);
+}
+
+void ShowMatchAgain() {
+  const SearchState& s = *Search;
+  if (s.ShownLine != 0) Highlight(s.ShownLine, s.ShownPosition);
 }
 
 uint16_t SectionFirstLine() {

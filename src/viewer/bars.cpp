@@ -106,6 +106,13 @@ void ShowStatusLine() {
   ShowPosition();
 }
 
+bool TakeScreenChange() {
+  if (!console::ApplyScreenChange()) return false;
+  ShowStatusLine();
+  RedrawTextWindow();
+  return true;
+}
+
 void ShowPosition() {
   const document::DocumentHeader& h = document::Header();
   const ViewerState& v = *Viewer;

@@ -47,6 +47,10 @@ platform::String80 StatusRowText();
 // Extended: the key is an extended key's scan code (an arrow, PgUp, ...).
 bool BarHintAt(int column, int row, int screenRows, uint8_t& key, bool& extended);
 void ShowStatusLine();
+// A new height the user gave the screen: the screen set up again at it, the
+// same top line, the bars and the text window drawn.  False when there was
+// none.
+bool TakeScreenChange();
 void ShowPosition();
 void ClearStatusRow();
 platform::String255 IntToText(uint16_t value, uint8_t width);

@@ -91,7 +91,9 @@ class TerminalDisplay final : public Display {
       if (terminal::TakeResize()) {
         HandleResize();
         const VideoView view = CurrentView();
-        if (view.TextMode) Draw(view);
+        // While a child's words are on the screen (the pause after it) they
+        // stay: screen memory never held them.
+        if (view.TextMode && shown_.Child() == AfterChild::None) Draw(view);
         // A new height to take wakes the wait.
         if (RowsChangePending()) return true;
       }
@@ -253,7 +255,11 @@ class TerminalDisplay final : public Display {
 
   void HandleResize() {
     MeasureTerminal();
-    shown_.Forget();
+    // What the terminal shows is not known any more; but a child's words
+    // must stay until the program draws a screen of its own, so what went
+    // out before them still counts (the program's changes go as
+    // differences over them).
+    if (shown_.Child() == AfterChild::None) shown_.Forget();
     // The user's text mode follows the terminal's height; the program sets
     // its screen up again when it takes the change.
     if (Chosen.FitRows) AnnounceRows(terminal::FitRows(rows_, Chosen.Kind));
@@ -281,7 +287,9 @@ class TerminalDisplay final : public Display {
   void Draw(const VideoView& screen) {
     bool mono = CurrentAdapter() == Adapter::Mono;
     bool small = screen.Rows > rows_ || kScreenColumns > columns_;
-    const VideoView frame = Frame(screen, small, mono);
+    // Over a child's words the notice would count as the program's own
+    // screen and wipe them: they stay as the terminal cuts them.
+    const VideoView frame = Frame(screen, small && shown_.Child() == AfterChild::None, mono);
     int visibleRows = frame.Rows < rows_ ? frame.Rows : rows_;
     int width = kScreenColumns < columns_ ? kScreenColumns : columns_;
     int rowAt = frame.CursorRow, columnAt = frame.CursorColumn;

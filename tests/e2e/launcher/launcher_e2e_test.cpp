@@ -72,6 +72,40 @@ TEST_F(LauncherTerminal, AFittedHeightAndTheMouseAroundAProgram) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+// A resize while the program runs or at the pause after it leaves the
+// program's words on the screen; the reader takes the height afterwards.
+TEST_F(LauncherTerminal, AResizeAroundAProgramKeepsItsOutput) {
+  std::string img = Issue("Intro\n[X:linedemo]Run the line drawing demo\nAfter\n");
+  TmuxSession t(Reader(), 80, 30, {"READER_ISSUE=" + img}, Dir);
+  ASSERT_TRUE(t.WaitFor("Run the line drawing demo"));
+  t.Type("x");
+  ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:")) << t.Capture();
+  t.Tmux("resize-window -t 0 -x 80 -y 34");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.Type("none");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
+  t.WaitQuiet();
+  EXPECT_NE(t.Capture().find("That's not a valid number!"), std::string::npos) << t.Capture();
+  for (int rows : {26, 32}) {
+    t.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(rows));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t.WaitQuiet();
+    EXPECT_NE(t.Capture().find("That's not a valid number!"), std::string::npos)
+        << rows << " rows\n" << t.Capture();
+  }
+  EXPECT_NE(t.Capture().find("Press any key to return to text viewer"), std::string::npos) << t.Capture();
+  t.SendKeys("Space");
+  ASSERT_TRUE(t.WaitFor("<Q>uit")) << t.Capture();
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Line(t, 32).find("<Q>uit") == std::string::npos && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(Line(t, 32).find("<Q>uit"), std::string::npos) << t.Capture();
+  EXPECT_EQ(t.Capture().find("Enter number of lines"), std::string::npos) << t.Capture();
+  t.Type("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 TEST_F(LauncherTerminal, AMissingProgramShowsItsErrorScreen) {
   std::string img = Issue("[X:nosuchprog -a]Missing one\n");
   TmuxSession t(Reader(), 80, 25, {"READER_ISSUE=" + img}, Dir);

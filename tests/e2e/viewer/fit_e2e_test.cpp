@@ -220,6 +220,43 @@ TEST_F(FitE2E, ResizeWhileReadingAndInTheMenu) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+// A resize while F asks: the next question goes on the bottom row the
+// terminal has then, and the match is highlighted at the new height.
+TEST_F(FitE2E, ResizeWhileSearchingKeepsQuestionsAndTheMatchInSight) {
+  for (int rows : {24, 30}) {
+    const int now = rows == 24 ? 30 : 24;
+    SCOPED_TRACE(testing::Message() << rows << " rows, then " << now);
+    auto s = Start(rows);
+    TmuxSession& t = *s;
+    ASSERT_TRUE(WaitRow(t, rows, "Select with arrow keys"));
+    t.SendKeys("Escape");
+    ASSERT_TRUE(WaitRow(t, rows, " L:"));
+    t.Type("f");
+    ASSERT_TRUE(WaitRow(t, rows, "Text to find:"));
+    t.Type("line 150");
+    t.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(now));
+    // The reader has taken the resize: a smaller terminal shows the notice;
+    // a taller one shows nothing new, so give it time.
+    if (now < rows)
+      ASSERT_TRUE(WaitRow(t, now, "Terminal too small")) << t.Capture();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    t.SendKeys("Enter");
+    ASSERT_TRUE(WaitRow(t, now, "<G>lobal or <L>ocal search?")) << t.Capture();
+    t.SendKeys("Enter");
+    ASSERT_TRUE(WaitRow(t, 12, "Line 150")) << t.Capture();
+    ASSERT_TRUE(WaitRow(t, now, "<Q>uit")) << t.Capture();
+    t.WaitQuiet(100);
+    std::vector<std::string> lines = t.Lines(true);
+    // "Line 150" from column 9 in black on cyan, the rest of the row not.
+    for (int column = 9; column <= 16; ++column) EXPECT_EQ(PenAt(lines, 12, column).Bg, 6) << column;
+    EXPECT_NE(PenAt(lines, 12, 17).Bg, 6);
+    EXPECT_NE(PenAt(lines, 13, 9).Bg, 6);
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+}
+
 TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   auto s = Start(30);
   TmuxSession& t = *s;
