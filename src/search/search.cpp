@@ -81,9 +81,8 @@ uint16_t Progress(uint16_t line, uint16_t first, uint16_t last) {
 void Highlight(uint16_t line, int position) {
   SearchState& s = *Search;
   viewer::ViewerState& v = *viewer::Viewer;
-  if (line < v.TopLine) return;
-  const unsigned row = unsigned(line - v.TopLine) + 2;
-  if (row > unsigned(console::Video->ScreenRows) - 1) return;
+  if (line < v.TopLine || line - v.TopLine + 2 > console::Video->ScreenRows - 1) return;  // not in the window
+  const uint8_t row = uint8_t(line - v.TopLine + 2);
   uint8_t columns[256];
   MatchColumns(line, v.HorizontalOffset, columns);
   for (int k = 0; k < s.Text.Len(); ++k) {
@@ -91,7 +90,7 @@ void Highlight(uint16_t line, int position) {
     if (index > 255 || columns[index] == 0) continue;
     uint8_t ch = console::ScreenChar(columns[index], row);
     uint8_t cell[1] = {ch};
-    console::FastWrite(columns[index], uint8_t(row), s.FoundAttr, platform::TextRef(cell, 1));
+    console::FastWrite(columns[index], row, s.FoundAttr, platform::TextRef(cell, 1));
   }
 }
 

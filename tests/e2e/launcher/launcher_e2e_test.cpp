@@ -85,12 +85,11 @@ TEST_F(LauncherTerminal, AResizeAroundAProgramKeepsItsOutput) {
   t.Type("none");
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
-  t.WaitQuiet();
   EXPECT_NE(t.Capture().find("That's not a valid number!"), std::string::npos) << t.Capture();
   for (int rows : {26, 32}) {
     t.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(rows));
+    // A repaint would follow the resize at once.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    t.WaitQuiet();
     EXPECT_NE(t.Capture().find("That's not a valid number!"), std::string::npos)
         << rows << " rows\n" << t.Capture();
   }

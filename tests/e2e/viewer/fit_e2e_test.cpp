@@ -246,8 +246,13 @@ TEST_F(FitE2E, ResizeWhileSearchingKeepsQuestionsAndTheMatchInSight) {
     t.SendKeys("Enter");
     ASSERT_TRUE(WaitRow(t, 12, "Line 150")) << t.Capture();
     ASSERT_TRUE(WaitRow(t, now, "<Q>uit")) << t.Capture();
-    t.WaitQuiet(100);
-    std::vector<std::string> lines = t.Lines(true);
+    std::vector<std::string> lines;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    do {
+      lines = t.Lines(true);
+      if (PenAt(lines, 12, 16).Bg == 6) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
     // "Line 150" from column 9 in black on cyan, the rest of the row not.
     for (int column = 9; column <= 16; ++column) EXPECT_EQ(PenAt(lines, 12, column).Bg, 6) << column;
     EXPECT_NE(PenAt(lines, 12, 17).Bg, 6);
@@ -355,10 +360,9 @@ TEST_F(FitE2E, ATerminalWithoutColoursGetsTheMonochromeLook) {
     auto s = Start(25, env);
     TmuxSession& t = *s;
     ASSERT_TRUE(WaitRow(t, 25, "Select with arrow keys")) << t.Capture();
-    t.WaitQuiet(100);
-    std::vector<std::string> lines = t.Lines(true);
     // S101, the bar, on row 6 from column 15; S102 below it.
-    ASSERT_NE(RowOf(t, 6).find("S101"), std::string::npos) << t.Capture();
+    ASSERT_TRUE(WaitRow(t, 6, "S101")) << t.Capture();
+    std::vector<std::string> lines = t.Lines(true);
     EXPECT_TRUE(PenAt(lines, 6, 16).Reverse);
     EXPECT_EQ(PenAt(lines, 7, 16).Reverse, c.othersReversed);
     EXPECT_EQ(PenAt(lines, 12, 40).Reverse, c.othersReversed);  // inside the box
