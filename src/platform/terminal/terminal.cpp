@@ -288,7 +288,8 @@ class TerminalDisplay final : public Display {
     bool mono = CurrentAdapter() == Adapter::Mono;
     bool small = screen.Rows > rows_ || kScreenColumns > columns_;
     // Over a child's words the notice would count as the program's own
-    // screen and wipe them: they stay as the terminal cuts them.
+    // screen and wipe them: they stay as the terminal cuts them, and the
+    // notice comes back once the program has drawn a screen of its own.
     const VideoView frame = Frame(screen, small && shown_.Child() == AfterChild::None, mono);
     int visibleRows = frame.Rows < rows_ ? frame.Rows : rows_;
     int width = kScreenColumns < columns_ ? kScreenColumns : columns_;

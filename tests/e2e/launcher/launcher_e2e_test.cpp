@@ -86,21 +86,23 @@ TEST_F(LauncherTerminal, AResizeAroundAProgramKeepsItsOutput) {
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
   EXPECT_NE(t.Capture().find("That's not a valid number!"), std::string::npos) << t.Capture();
-  for (int rows : {26, 32}) {
+  for (int rows : {26, 20}) {
     t.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(rows));
     // A repaint would follow the resize at once.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_NE(t.Capture().find("That's not a valid number!"), std::string::npos)
         << rows << " rows\n" << t.Capture();
   }
-  EXPECT_NE(t.Capture().find("Press any key to return to text viewer"), std::string::npos) << t.Capture();
+  // Back in the viewer its screen is whole, at 20 rows with the notice.
   t.SendKeys("Space");
-  ASSERT_TRUE(t.WaitFor("<Q>uit")) << t.Capture();
+  ASSERT_TRUE(t.WaitFor("Terminal too small: needs 80 x 24")) << t.Capture();
+  EXPECT_EQ(t.Capture().find("valid number"), std::string::npos) << t.Capture();
+  t.Tmux("resize-window -t 0 -x 80 -y 32");
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (Line(t, 32).find("<Q>uit") == std::string::npos && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(Line(t, 32).find("<Q>uit"), std::string::npos) << t.Capture();
-  EXPECT_EQ(t.Capture().find("Enter number of lines"), std::string::npos) << t.Capture();
+  EXPECT_EQ(Line(t, 2).rfind("Intro", 0), 0u) << t.Capture();
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
 }
