@@ -18,6 +18,7 @@ bool Typed(uint8_t k) { return k >= 32 && k <= 125; }
 
 // Bound by the viewer, which owns the status row.
 void (*StatusRowRedraw)() = nullptr;
+bool (*NewHeight)() = nullptr;
 
 uint8_t FieldAttr() { return Keyboard->MonoDisplay ? 0x70 : 0x1F; }
 
@@ -319,6 +320,7 @@ void EditLine(uint8_t x, uint8_t y, uint8_t maxLength, TextRef prompt, String255
 }
 
 String255 PromptForText(TextRef prompt, TextRef defaultText) {
+  TakeNewHeight();
   Video->CurrentAttr = Scheme->PromptAttr;
   String255 text(" ");
   text.Append(prompt.Data, size_t(prompt.Len));
@@ -335,6 +337,12 @@ String255 PromptForText(TextRef prompt, TextRef defaultText) {
 }
 
 void BindStatusRowRedraw(void (*redraw)()) { StatusRowRedraw = redraw; }
+
+void TakeNewHeight() {
+  if (NewHeight) NewHeight();
+}
+
+void BindNewHeight(bool (*take)()) { NewHeight = take; }
 
 String255 UpcaseText(TextRef text) {
   String255 s;

@@ -44,6 +44,12 @@ void EditLine(uint8_t x, uint8_t y, uint8_t maxLength, TextRef prompt, String255
 // hook bound with BindStatusRowRedraw (the row's owner is above the console).
 String255 PromptForText(TextRef prompt, TextRef defaultText);
 void BindStatusRowRedraw(void (*redraw)());
+// A question or message about to go on the bottom row calls TakeNewHeight
+// first: a new height the user gave the screen meanwhile is taken then (by
+// the hook bound with BindNewHeight, the screen's owner drawing it again),
+// so that the question lands on the bottom row the terminal has now.
+void TakeNewHeight();
+void BindNewHeight(bool (*take)());
 String255 UpcaseText(TextRef text);
 
 // Extended codes that are no key: a mouse click (its cell from

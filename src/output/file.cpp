@@ -45,6 +45,7 @@ struct FileWriter {
 
 // Esc and N keep the file; Enter and Y replace it.
 bool ConfirmOverwrite() {
+  console::TakeNewHeight();
   console::ShowCursor();
   console::MoveCursor(1, BottomRow());
   viewer::ShowStatusLine();
@@ -103,6 +104,7 @@ void SendToFile() {
     return;
   }
 
+  console::TakeNewHeight();
   platform::String255 banner(" . . . sending text to ");
   banner.Append(console::UpcaseText(name));
   banner.Append(" ");

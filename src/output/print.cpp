@@ -58,6 +58,7 @@ struct PrinterOut {
 };
 
 void ShowBanner() {
+  console::TakeNewHeight();
   console::FastWrite(1, BottomRow(), console::MakeAttr(14, 1),
                      "  PRINTING (press Esc to cancel)  ");
 }
@@ -133,6 +134,7 @@ bool PrintChar(PrinterOut& out, uint8_t ch, uint16_t n) {
 
 // E (or Enter) for Epson, H for HP; false on Esc.
 bool AskPrinterKind(PrinterKind& kind) {
+  console::TakeNewHeight();
   console::Video->CurrentAttr = console::Scheme->PromptAttr;
   console::MoveCursor(1, BottomRow());
   console::WriteAtCursor(

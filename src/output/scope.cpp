@@ -39,6 +39,7 @@ void InitPrinterChannel() {
 }
 
 void ChooseOutputRange() {
+  console::TakeNewHeight();
   OutputState& o = *Output;
   uint8_t prompt = console::Scheme->PromptAttr;
   console::Video->CurrentAttr = prompt;
@@ -86,6 +87,7 @@ bool ComposeOutputLine(uint16_t line, platform::String255& text) {
 }
 
 void AskYesNo(platform::TextRef question, bool& answer) {
+  console::TakeNewHeight();
   console::Video->CurrentAttr = console::Scheme->PromptAttr;
   console::MoveCursor(1, BottomRow());
   platform::String255 text(" ");
@@ -104,6 +106,7 @@ void AskYesNo(platform::TextRef question, bool& answer) {
 }
 
 void ShowErrorWaitEsc(platform::TextRef message) {
+  console::TakeNewHeight();
   platform::String255 text("  ");
   text.Append(message.Data, size_t(message.Len > 80 ? 80 : message.Len));
   text.Append(".  Press Esc.  ");

@@ -22,29 +22,12 @@ using platform::kEnter;
 using platform::kEsc;
 using platform::kTab;
 
-// The key of the hint ("<F>ind", "<T>o file") that covers a column of a bar
-// text, looked for from column first on; 0 off the hints.  A hint runs from
-// its "<" to the next comma or hint, trailing blanks not counted.
-uint8_t HintIn(const platform::String80& text, int first, int column) {
-  const int length = text.Len();
-  for (int i = first - 1; i + 2 < length; ++i) {
-    if (text[i] != '<' || text[i + 2] != '>') continue;
-    int end = i + 3;  // one past the hint
-    while (end < length && text[end] != ',' && text[end] != '<') ++end;
-    while (end > i && text[end - 1] == ' ') --end;
-    if (column > i && column <= end) return text[i + 1];
-    i = end - 1;
-  }
-  return 0;
-}
-
-// A click on a key hint of the title or status row stands for that key.
-uint8_t ClickedHint() {
+// A click on a key hint of the title or status row stands for that key:
+// false off the hints.
+bool ClickedHint(uint8_t& key, bool& extended) {
   uint8_t column, row;
-  if (!console::MouseClickCell(column, row)) return 0;
-  if (row == 1) return HintIn(viewer::TitleRowText(), 65, column);
-  if (row == console::Video->ScreenRows) return HintIn(viewer::StatusRowText(), 18, column);
-  return 0;
+  if (!console::MouseClickCell(column, row)) return false;
+  return viewer::BarHintAt(column, row, console::Video->ScreenRows, key, extended);
 }
 
 void NextColourScheme() {
@@ -55,6 +38,7 @@ void NextColourScheme() {
 }
 
 void QuitQuestion() {
+  console::TakeNewHeight();
   console::VideoState& video = *console::Video;
   console::MoveCursor(1, video.ScreenRows);
   video.CurrentAttr = console::MakeAttr(7, 0);
@@ -130,18 +114,17 @@ void PlainCommand(uint8_t key) {
 void KeyLoop() {
   console::KeyboardState& kb = *console::Keyboard;
   for (;;) {
-    // The user changed the screen's height: set up again, same top line.
-    if (console::ApplyScreenChange()) {
-      viewer::ShowStatusLine();
-      viewer::RedrawTextWindow();
-    }
+    // The user changed the screen's height: set up again, same top line,
+    // with the match the last command showed.
+    if (viewer::TakeScreenChange()) search::ShowMatchAgain();
     uint8_t key = console::UpcaseKey(console::GetKey());
     if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
     if (kb.ExtendedKey && key == console::kMouseClickKey) {
-      key = ClickedHint();
-      if (key == 0) continue;
-      kb.ExtendedKey = false;
+      bool extended = false;
+      if (!ClickedHint(key, extended)) continue;
+      kb.ExtendedKey = extended;
     }
+    search::Search->ShownLine = 0;  // a command: what it shows is its own
     if (kb.ExtendedKey && key == platform::kF10) {
       kb.ExtendedKey = false;
       key = 'M';

@@ -24,6 +24,7 @@ void InitModules() {
   console::InitRegions();
   console::InitKeyboard();
   console::BindStatusRowRedraw(viewer::ShowStatusLine);
+  console::BindNewHeight(viewer::TakeScreenChange);
   InitViewer();
   launcher::InitSwapEngine();
   launcher::BindSwapHooks();

@@ -36,6 +36,7 @@ void ResetLineKindFlags() {
 
 // The global/local question.  False when it was cancelled.
 bool AskScope() {
+  console::TakeNewHeight();
   SearchState& s = *Search;
   console::Video->CurrentAttr = console::Scheme->PromptAttr;
   console::MoveCursor(1, BottomRow());
@@ -76,19 +77,12 @@ uint16_t Progress(uint16_t line, uint16_t first, uint16_t last) {
   return uint16_t((200 * done + length) / (2 * length));
 }
 
-void ShowMatch(uint16_t line, int position) {
+// The match's characters in FoundAttr, on the window as it is drawn.
+void Highlight(uint16_t line, int position) {
   SearchState& s = *Search;
   viewer::ViewerState& v = *viewer::Viewer;
-  s.ResumeLine = uint16_t(line + 1);
-  uint8_t row;
-  if (line >= 11) {
-    v.TopLine = uint16_t(line - 10);
-    row = 12;
-  } else {
-    v.TopLine = 1;
-    row = uint8_t(line + 1);
-  }
-  viewer::RedrawTextWindow();
+  if (line < v.TopLine || line - v.TopLine + 2 > console::Video->ScreenRows - 1) return;  // not in the window
+  const uint8_t row = uint8_t(line - v.TopLine + 2);
   uint8_t columns[256];
   MatchColumns(line, v.HorizontalOffset, columns);
   for (int k = 0; k < s.Text.Len(); ++k) {
@@ -98,6 +92,17 @@ void ShowMatch(uint16_t line, int position) {
     uint8_t cell[1] = {ch};
     console::FastWrite(columns[index], row, s.FoundAttr, platform::TextRef(cell, 1));
   }
+}
+
+void ShowMatch(uint16_t line, int position) {
+  SearchState& s = *Search;
+  viewer::ViewerState& v = *viewer::Viewer;
+  s.ResumeLine = uint16_t(line + 1);
+  v.TopLine = line >= 11 ? uint16_t(line - 10) : 1;  // the match on row 12, or the line's own row
+  viewer::RedrawTextWindow();
+  Highlight(line, position);
+  s.ShownLine = line;
+  s.ShownPosition = uint8_t(position);
   viewer::ShowStatusLine();
 }
 
@@ -107,6 +112,7 @@ void ShowUnsuccessful(bool repeat) {
                                          : "- Repeat (local) search unsuccessful -")
                                : (global ? "- Global search unsuccessful -"
                                          : "- Local search unsuccessful -");
+  console::TakeNewHeight();
   viewer::ClearStatusRow();
   console::MessageCentred(1, 80, BottomRow(), 14, 0, message);
   console::PauseMs(1500);
@@ -115,6 +121,7 @@ void ShowUnsuccessful(bool repeat) {
 
 void Scan(uint16_t start, bool repeat) {
   SearchState& s = *Search;
+  console::TakeNewHeight();
   uint8_t prompt = console::Scheme->PromptAttr;
   console::FastWrite(1, BottomRow(), prompt, " Searching (    ) ");
   std::string_view pattern = s.Pattern.View();
@@ -186,6 +193,11 @@ void FindText(bool repeat) {
     return;
   }
   Scan(s.FirstLine, false);
+}
+
+void ShowMatchAgain() {
+  const SearchState& s = *Search;
+  if (s.ShownLine != 0) Highlight(s.ShownLine, s.ShownPosition);
 }
 
 uint16_t SectionFirstLine() {

@@ -17,6 +17,10 @@ struct SearchState {
   uint16_t ResumeLine;
   bool RepeatOnEnter;
   uint8_t FoundAttr;
+  // The match the last command showed (0: none): drawn again when the
+  // screen is set up again at a new height.
+  uint16_t ShownLine;
+  uint8_t ShownPosition;
 };
 extern platform::ImageVar<SearchState> Search;
 
@@ -25,6 +29,9 @@ extern platform::ImageVar<SearchState> Search;
 void InitSearch();
 
 void FindText(bool repeat);
+// The match the last command showed, highlighted again on the window drawn
+// anew (same top line); nothing when the last command showed none.
+void ShowMatchAgain();
 uint16_t SectionFirstLine();
 uint16_t SectionLastLine();
 

@@ -4,11 +4,32 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
+#include "platform/keycodes.h"
 #include "viewer/viewer.h"
 
 namespace viewer {
 
 namespace {
+
+// Every key hint on the bars, as the bars' texts spell it, and the key it
+// stands for: a click finds its hint in the text itself, so that the click
+// areas follow the texts.
+struct Hint {
+  const char* Text;
+  uint8_t Key;
+  bool Extended;
+};
+constexpr Hint kHints[] = {
+    {"\x18", platform::kUp, true},     {"\x19", platform::kDown, true},   {"PgUp", platform::kPgUp, true},
+    {"Dn", platform::kPgDn, true},     {"Hm", platform::kHome, true},     {"End", platform::kEnd, true},
+    {"<F>ind", 'F', false},            {"<R>epeat", 'R', false},          {"<P>rint", 'P', false},
+    {"<T>o file", 'T', false},         {"<Q>uit", 'Q', false},            {"<I>nfo", 'I', false},
+    {"<M>enu", 'M', false},
+};
+
+platform::TextRef TitleHints() {
+  return document::Header().SectionCount > 0 ? " <I>nfo, <M>enu " : "         <I>nfo ";
+}
 
 platform::TextRef OutputKeys(uint8_t rights) {
   switch (rights) {
@@ -25,8 +46,9 @@ platform::String80 TitleRowText() {
   const document::DocumentHeader& h = document::Header();
   platform::String80 title;
   title.Assign(h.Title.Data(), h.Title.Len() < 30 ? h.Title.Len() : 30);
-  title.AppendRepeated(' ', 64 - title.Len());
-  title.Append(h.SectionCount > 0 ? " <I>nfo, <M>enu " : "         <I>nfo ");
+  const platform::TextRef hints = TitleHints();
+  title.AppendRepeated(' ', 80 - hints.Len - title.Len());
+  title.Append(hints.View());
   return title;
 }
 
@@ -49,11 +71,46 @@ platform::String80 StatusRowText() {
   return status;
 }
 
+bool BarHintAt(int column, int row, int screenRows, uint8_t& key, bool& extended) {
+  // The title row's hints are its end; what comes before is the issue's
+  // title, which may hold anything.
+  platform::String80 text;
+  int first = 1;
+  if (row == 1) {
+    text = TitleRowText();
+    first = text.Len() - TitleHints().Len + 1;
+  } else if (row == screenRows) {
+    text = StatusRowText();
+  } else {
+    return false;
+  }
+  const std::string_view bar = text.View().substr(size_t(first - 1));
+  for (const Hint& h : kHints) {
+    const std::string_view hint = h.Text;
+    const size_t at = bar.find(hint);
+    if (at == std::string_view::npos) continue;
+    const int start = first + int(at);
+    if (column >= start && column < start + int(hint.size())) {
+      key = h.Key;
+      extended = h.Extended;
+      return true;
+    }
+  }
+  return false;
+}
+
 void ShowStatusLine() {
   const uint8_t bar = console::Scheme->BarAttr;
   console::FastWrite(1, 1, bar, TitleRowText());
   console::WriteCentred(1, 80, console::Video->ScreenRows, bar, StatusRowText());
   ShowPosition();
+}
+
+bool TakeScreenChange() {
+  if (!console::ApplyScreenChange()) return false;
+  ShowStatusLine();
+  RedrawTextWindow();
+  return true;
 }
 
 void ShowPosition() {

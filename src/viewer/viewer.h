@@ -42,7 +42,15 @@ void ScrollLeftStep();
 // The bars: the title row and the status row with the position.
 platform::String80 TitleRowText();
 platform::String80 StatusRowText();
+// The key a click on a key hint of the bars stands for: the hint under the
+// cell (column, row) of the screen of the given height; false off the hints.
+// Extended: the key is an extended key's scan code (an arrow, PgUp, ...).
+bool BarHintAt(int column, int row, int screenRows, uint8_t& key, bool& extended);
 void ShowStatusLine();
+// A new height the user gave the screen: the screen set up again at it, the
+// same top line, the bars and the text window drawn.  False when there was
+// none.
+bool TakeScreenChange();
 void ShowPosition();
 void ClearStatusRow();
 platform::String255 IntToText(uint16_t value, uint8_t width);

@@ -23,8 +23,13 @@ struct PcKey {
   bool operator==(const PcKey&) const = default;
 };
 
-// How long a lone Esc waits for the rest of a sequence.
+// How long a lone Esc waits for the rest of a sequence: a key typed alone
+// must not seem slow.
 constexpr int kEscDelayMs = 25;
+// How long a sequence under way (Esc [, Esc O, part of a UTF-8 character)
+// waits for its last byte: a report split across reads (over a slow link)
+// must not fall apart into typed keys.
+constexpr int kSequenceDelayMs = 1000;
 
 class KeyDecoder {
  public:
@@ -32,6 +37,8 @@ class KeyDecoder {
   void Feed(const uint8_t* bytes, int count, std::vector<PcKey>& out);
   // An incomplete sequence (or a lone Esc) waits for more bytes.
   bool Pending() const { return length_ > 0; }
+  // How long what is pending may wait for more bytes before Flush.
+  int PendingDelayMs() const { return length_ == 1 && pending_[0] == 0x1B ? kEscDelayMs : kSequenceDelayMs; }
   // No more bytes came in time: what is pending stands as typed (a lone
   // Esc is the Esc key, Esc plus one byte an Alt key, the rest is dropped).
   void Flush(std::vector<PcKey>& out);

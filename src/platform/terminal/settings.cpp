@@ -55,6 +55,11 @@ std::optional<Adapter> AdapterSetting(std::string_view value) {
   return std::nullopt;
 }
 
+Adapter ChooseAdapter(std::string_view setting, int terminalColours) {
+  if (setting.empty() && terminalColours == 0) return Adapter::Mono;
+  return AdapterSetting(setting).value_or(Adapter::Vga);
+}
+
 int ChooseRows(std::string_view setting, int terminalRows, Adapter adapter) {
   if (FitsTerminal(setting, adapter)) return FitRows(terminalRows, adapter);
   int rows = 25;

@@ -13,6 +13,10 @@ namespace platform::terminal {
 // READER_ADAPTER: "vga" (also when unset), "ega", "cga", "mono", in any
 // case; nothing for another value.
 std::optional<Adapter> AdapterSetting(std::string_view value);
+// The adapter to show: the one READER_ADAPTER names; unset, a VGA, or the
+// monochrome adapter on a terminal without colours (colours 0, as
+// Capabilities has it), whose look is made for one colour.
+Adapter ChooseAdapter(std::string_view setting, int terminalColours);
 
 // The row count from READER_ROWS: 25, 43 or 50 is that PC mode, whatever
 // the terminal's height; "fit" (also when unset or unknown) is FitRows.

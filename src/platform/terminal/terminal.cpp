@@ -91,7 +91,9 @@ class TerminalDisplay final : public Display {
       if (terminal::TakeResize()) {
         HandleResize();
         const VideoView view = CurrentView();
-        if (view.TextMode) Draw(view);
+        // While a child's words are on the screen (the pause after it) they
+        // stay: screen memory never held them.
+        if (view.TextMode && shown_.Child() == AfterChild::None) Draw(view);
         // A new height to take wakes the wait.
         if (RowsChangePending()) return true;
       }
@@ -100,7 +102,7 @@ class TerminalDisplay final : public Display {
       if (wait < 0 && timeoutMs >= 0) wait = 0;
       if (decoder_.Pending()) {
         int esc = int(std::chrono::duration_cast<std::chrono::milliseconds>(escSince_ - now).count()) +
-                  terminal::kEscDelayMs;
+                  decoder_.PendingDelayMs();
         if (esc < 0) esc = 0;
         if (wait < 0 || esc < wait) wait = esc;
       }
@@ -118,7 +120,8 @@ class TerminalDisplay final : public Display {
         bool wasPending = decoder_.Pending();
         decoder_.Feed(buf, int(n), keys);
         if (decoder_.Pending() && !wasPending) escSince_ = Clock::now();
-      } else if (decoder_.Pending() && Clock::now() >= escSince_ + std::chrono::milliseconds(terminal::kEscDelayMs)) {
+      } else if (decoder_.Pending() &&
+                 Clock::now() >= escSince_ + std::chrono::milliseconds(decoder_.PendingDelayMs())) {
         decoder_.Flush(keys);
       }
       if (!keys.empty()) {
@@ -252,7 +255,11 @@ class TerminalDisplay final : public Display {
 
   void HandleResize() {
     MeasureTerminal();
-    shown_.Forget();
+    // What the terminal shows is not known any more; but a child's words
+    // must stay until the program draws a screen of its own, so what went
+    // out before them still counts (the program's changes go as
+    // differences over them).
+    if (shown_.Child() == AfterChild::None) shown_.Forget();
     // The user's text mode follows the terminal's height; the program sets
     // its screen up again when it takes the change.
     if (Chosen.FitRows) AnnounceRows(terminal::FitRows(rows_, Chosen.Kind));
@@ -280,7 +287,10 @@ class TerminalDisplay final : public Display {
   void Draw(const VideoView& screen) {
     bool mono = CurrentAdapter() == Adapter::Mono;
     bool small = screen.Rows > rows_ || kScreenColumns > columns_;
-    const VideoView frame = Frame(screen, small, mono);
+    // Over a child's words the notice would count as the program's own
+    // screen and wipe them: they stay as the terminal cuts them, and the
+    // notice comes back once the program has drawn a screen of its own.
+    const VideoView frame = Frame(screen, small && shown_.Child() == AfterChild::None, mono);
     int visibleRows = frame.Rows < rows_ ? frame.Rows : rows_;
     int width = kScreenColumns < columns_ ? kScreenColumns : columns_;
     int rowAt = frame.CursorRow, columnAt = frame.CursorColumn;
@@ -356,18 +366,18 @@ void StartTerminalVideo() {
   // Settings are checked before the terminal is touched.
   std::string problem = terminal::SettingsProblem(Setting);
   if (!problem.empty()) StartFailed(problem.c_str());
-  int width;
-  int terminalRows = ScreenSize(width);
-  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
-  int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
-  Chosen.FitRows = terminal::FitsTerminal(Setting("READER_ROWS"), adapter);
-  Chosen.Mouse = Setting("READER_MOUSE") != "0";
-  Chosen.Kind = adapter;
-
   Capabilities caps;
   if (!terminal::LoadCapabilities(nullptr, caps)) StartFailed("unknown terminal type (check TERM)");
   // A terminal that cannot place the cursor would show nothing usable.
   if (caps.CursorAddress.empty()) StartFailed("the terminal cannot place the cursor (check TERM)");
+
+  int width;
+  int terminalRows = ScreenSize(width);
+  Adapter adapter = terminal::ChooseAdapter(Setting("READER_ADAPTER"), caps.Colours);
+  int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
+  Chosen.FitRows = terminal::FitsTerminal(Setting("READER_ROWS"), adapter);
+  Chosen.Mouse = Setting("READER_MOUSE") != "0";
+  Chosen.Kind = adapter;
 
   terminal::SaveSignalActions();
   struct termios progModes = ProgramModes(shellModes);

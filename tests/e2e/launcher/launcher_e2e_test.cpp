@@ -72,6 +72,41 @@ TEST_F(LauncherTerminal, AFittedHeightAndTheMouseAroundAProgram) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+// A resize while the program runs or at the pause after it leaves the
+// program's words on the screen; the reader takes the height afterwards.
+TEST_F(LauncherTerminal, AResizeAroundAProgramKeepsItsOutput) {
+  std::string img = Issue("Intro\n[X:linedemo]Run the line drawing demo\nAfter\n");
+  TmuxSession t(Reader(), 80, 30, {"READER_ISSUE=" + img}, Dir);
+  ASSERT_TRUE(t.WaitFor("Run the line drawing demo"));
+  t.Type("x");
+  ASSERT_TRUE(t.WaitFor("Enter number of lines to draw:")) << t.Capture();
+  t.Tmux("resize-window -t 0 -x 80 -y 34");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.Type("none");
+  t.SendKeys("Enter");
+  ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
+  EXPECT_NE(t.Capture().find("That's not a valid number!"), std::string::npos) << t.Capture();
+  for (int rows : {26, 20}) {
+    t.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(rows));
+    // A repaint would follow the resize at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(t.Capture().find("That's not a valid number!"), std::string::npos)
+        << rows << " rows\n" << t.Capture();
+  }
+  // Back in the viewer its screen is whole, at 20 rows with the notice.
+  t.SendKeys("Space");
+  ASSERT_TRUE(t.WaitFor("Terminal too small: needs 80 x 24")) << t.Capture();
+  EXPECT_EQ(t.Capture().find("valid number"), std::string::npos) << t.Capture();
+  t.Tmux("resize-window -t 0 -x 80 -y 32");
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Line(t, 32).find("<Q>uit") == std::string::npos && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(Line(t, 32).find("<Q>uit"), std::string::npos) << t.Capture();
+  EXPECT_EQ(Line(t, 2).rfind("Intro", 0), 0u) << t.Capture();
+  t.Type("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 TEST_F(LauncherTerminal, AMissingProgramShowsItsErrorScreen) {
   std::string img = Issue("[X:nosuchprog -a]Missing one\n");
   TmuxSession t(Reader(), 80, 25, {"READER_ISSUE=" + img}, Dir);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "sgr.h"
 #include "test_issue.h"
 #include "tmux.h"
 
@@ -25,6 +26,29 @@ std::string Trimmed(std::string s) {
 std::string Number(int n, int width) {
   std::string s = std::to_string(n);
   return std::string(size_t(width > int(s.size()) ? width - int(s.size()) : 0), ' ') + s;
+}
+
+// The pen of a cell (row and column from 1) of a screen captured with its
+// escapes: tmux gives a change of pen once, so it carries over from row to row.
+testsupport::Pen PenAt(const std::vector<std::string>& lines, int row, int column) {
+  testsupport::Pen pen;
+  for (int r = 1; r <= row && r <= int(lines.size()); ++r) {
+    const std::string& line = lines[size_t(r - 1)];
+    int at = 0;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        size_t end = line.find_first_of("ABCDEFGHJKmsu", i + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') testsupport::ApplySgr(line.substr(i + 2, end - i - 2), pen);
+        i = end + 1;
+        continue;
+      }
+      if (r == row && ++at == column) return pen;
+      unsigned char c = static_cast<unsigned char>(line[i]);
+      i += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    }
+  }
+  return pen;
 }
 
 std::string Repeat(const std::string& glyph, int n) {
@@ -196,6 +220,48 @@ TEST_F(FitE2E, ResizeWhileReadingAndInTheMenu) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+// A resize while F asks: the next question goes on the bottom row the
+// terminal has then, and the match is highlighted at the new height.
+TEST_F(FitE2E, ResizeWhileSearchingKeepsQuestionsAndTheMatchInSight) {
+  for (int rows : {24, 30}) {
+    const int now = rows == 24 ? 30 : 24;
+    SCOPED_TRACE(testing::Message() << rows << " rows, then " << now);
+    auto s = Start(rows);
+    TmuxSession& t = *s;
+    ASSERT_TRUE(WaitRow(t, rows, "Select with arrow keys"));
+    t.SendKeys("Escape");
+    ASSERT_TRUE(WaitRow(t, rows, " L:"));
+    t.Type("f");
+    ASSERT_TRUE(WaitRow(t, rows, "Text to find:"));
+    t.Type("line 150");
+    t.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(now));
+    // The reader has taken the resize: a smaller terminal shows the notice;
+    // a taller one shows nothing new, so give it time.
+    if (now < rows)
+      ASSERT_TRUE(WaitRow(t, now, "Terminal too small")) << t.Capture();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    t.SendKeys("Enter");
+    ASSERT_TRUE(WaitRow(t, now, "<G>lobal or <L>ocal search?")) << t.Capture();
+    t.SendKeys("Enter");
+    ASSERT_TRUE(WaitRow(t, 12, "Line 150")) << t.Capture();
+    ASSERT_TRUE(WaitRow(t, now, "<Q>uit")) << t.Capture();
+    std::vector<std::string> lines;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    do {
+      lines = t.Lines(true);
+      if (PenAt(lines, 12, 16).Bg == 6) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    // "Line 150" from column 9 in black on cyan, the rest of the row not.
+    for (int column = 9; column <= 16; ++column) EXPECT_EQ(PenAt(lines, 12, column).Bg, 6) << column;
+    EXPECT_NE(PenAt(lines, 12, 17).Bg, 6);
+    EXPECT_NE(PenAt(lines, 13, 9).Bg, 6);
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+}
+
 TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   auto s = Start(30);
   TmuxSession& t = *s;
@@ -237,12 +303,72 @@ TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   t.SendKeys("Escape");
   ASSERT_TRUE(WaitRow(t, 30, " L:"));
 
+  // The moving hints: Dn of "PgUp/Dn" pages down, Hm goes to the top.
+  Click(t, 25, 30);
+  ASSERT_TRUE(WaitRow(t, 2, "Line 036")) << t.Capture();
+  Click(t, 28, 30);
+  ASSERT_TRUE(WaitRow(t, 2, "Line 001")) << t.Capture();
+
   // <Q>uit ends the reader, and the terminal has its mouse back.
   Click(t, 76, 30);
   EXPECT_EQ(t.WaitExit(), 0);
   EXPECT_EQ(Flag(t, "mouse_any_flag"), "0");
   EXPECT_EQ(Flag(t, "mouse_sgr_flag"), "0");
   EXPECT_EQ(Flag(t, "mouse_standard_flag"), "0");
+}
+
+// A report that reaches the reader in two reads (as over a slow link) is
+// one report; a sequence that never ends is dropped, and keys work after it.
+TEST_F(FitE2E, SplitMouseReportIsNotTyped) {
+  auto s = Start(30);
+  TmuxSession& t = *s;
+  ASSERT_TRUE(WaitRow(t, 30, "Select with arrow keys"));
+  t.SendKeys("Escape");
+  ASSERT_TRUE(WaitRow(t, 30, " L:"));
+  // Wheel down at 10,10: ESC [ < 6 5 ; 1 0, then ; 1 0 M 50 ms later.
+  t.SendHex("1b 5b 3c 36 35 3b 31 30");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  t.SendHex("3b 31 30 4d");
+  ASSERT_TRUE(WaitRow(t, 2, "Line 004")) << t.Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(RowOf(t, 30).find(" L:"), std::string::npos) << t.Capture();
+  EXPECT_NE(RowOf(t, 2).find("Line 004"), std::string::npos) << t.Capture();
+
+  // Never finished: after its time the next key (a blank, which would
+  // have been part of the sequence) is a key again.
+  t.SendHex("1b 5b 31 3b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  t.Type(" ");
+  ASSERT_TRUE(WaitRow(t, 2, "Line 005")) << t.Capture();
+  t.SendKeys("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// Without colours in terminfo the reader takes the monochrome look, where
+// the menu's bar is reversed and the other entries are not (the VGA look
+// reverses them all); an adapter the user names is kept.
+TEST_F(FitE2E, ATerminalWithoutColoursGetsTheMonochromeLook) {
+  struct Case {
+    const char* term;
+    const char* adapter;
+    bool othersReversed;
+  } cases[] = {{"xterm-mono", "", false}, {"vt100", "", false}, {"xterm-mono", "READER_ADAPTER=vga", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.term << " " << c.adapter);
+    std::vector<std::string> env = {std::string("TERM=") + c.term};
+    if (*c.adapter) env.push_back(c.adapter);
+    auto s = Start(25, env);
+    TmuxSession& t = *s;
+    ASSERT_TRUE(WaitRow(t, 25, "Select with arrow keys")) << t.Capture();
+    // S101, the bar, on row 6 from column 15; S102 below it.
+    ASSERT_TRUE(WaitRow(t, 6, "S101")) << t.Capture();
+    std::vector<std::string> lines = t.Lines(true);
+    EXPECT_TRUE(PenAt(lines, 6, 16).Reverse);
+    EXPECT_EQ(PenAt(lines, 7, 16).Reverse, c.othersReversed);
+    EXPECT_EQ(PenAt(lines, 12, 40).Reverse, c.othersReversed);  // inside the box
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
 }
 
 TEST_F(FitE2E, MouseReportingOffOnEveryEndAndWhenSetOff) {

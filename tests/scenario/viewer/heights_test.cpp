@@ -2,6 +2,9 @@
 // it runs (the terminal resized).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "console/video.h"
 #include "document/image.h"
 #include "run_reader.h"
@@ -126,6 +129,58 @@ TEST(Resize, AnOpenBoxOrPromptStaysAndTheHeightFollows) {
     EXPECT_EQ(viewer::Viewer->TopLine, 40);  // the match on row 12
     EXPECT_EQ(Row(12, 9, 12), "L050");
     EXPECT_EQ(Row(24, 74, 79), "<Q>uit");
+  }
+}
+
+// A resize while a command asks: the question open then keeps its row, the
+// next one goes on the bottom row of the new height.
+TEST(Resize, TheNextQuestionIsOnTheNewBottomRow) {
+  struct Case {
+    int Rows;
+    uint8_t Command;
+    int NewRows;
+    const char* Answer;
+    const char* Next;  // the next question, from column 1
+  } cases[] = {
+      {30, 'F', 24, "L150\r", " <G>lobal or <L>ocal search? G"},
+      {24, 'F', 30, "L150\r", " <G>lobal or <L>ocal search? G"},
+      {30, 'T', 24, "W", " Filename to send to: "},
+      {30, 'P', 24, "E", " <W>hole manuscript, <S>ection only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Command << " at " << c.Rows << " rows, then " << c.NewRows);
+    ReaderRun run(TestIssue::Numbered(200), c.Rows);
+    run.Keys({Key(c.Command), Resize(c.NewRows)}).Text(c.Answer);
+    ASSERT_FALSE(run.Run().Ended);  // waiting at the next question
+    EXPECT_EQ(console::Video->ScreenRows, c.NewRows);
+    EXPECT_EQ(Row(c.NewRows, 1, int(std::strlen(c.Next))), c.Next);
+    EXPECT_EQ(Row(2, 9, 12), "L001");  // the window drawn again at the new height
+    EXPECT_EQ(Row(c.NewRows - 1, 9, 12), Label(c.NewRows - 2));
+  }
+}
+
+// The match a search shows stays highlighted when the height changes while
+// the search runs: at its question, or during the scan.
+TEST(Resize, TheFoundMatchKeepsItsHighlight) {
+  const ScriptKey resizeWhileScanning{0, 0, true, 0, 0, 30};
+  struct Case {
+    const char* Name;
+    std::vector<ScriptKey> Keys;
+  } cases[] = {
+      {"at the question", {Key('F'), Resize(30), Key('L'), Key('1'), Key('5'), Key('0'), kEnter, kEnter}},
+      {"during the scan", {Key('F'), Key('L'), Key('1'), Key('5'), Key('0'), kEnter, kEnter, resizeWhileScanning}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReaderRun run(TestIssue::Numbered(200), 25);
+    platform::QueueKeys(c.Keys.data(), int(c.Keys.size()));
+    ASSERT_FALSE(run.Run().Ended);
+    EXPECT_EQ(console::Video->ScreenRows, 30);
+    EXPECT_EQ(viewer::Viewer->TopLine, 140);
+    EXPECT_EQ(Row(12, 9, 12), "L150");
+    EXPECT_TRUE(AttrsAre(12, 9, 12, 0x30)) << std::hex << int(Attr(9, 12));
+    EXPECT_EQ(Attr(13, 12), Attr(9, 13));  // nothing beyond the match
+    EXPECT_EQ(Row(30, 74, 79), "<Q>uit");
   }
 }
 

@@ -56,6 +56,41 @@ TEST(Mouse, KeyHintsOfTheBarsActAsTheirKeys) {
   }
 }
 
+TEST(Mouse, MovingHintsOfTheStatusRowActAsTheirKeys) {
+  // " L: " and the position, then ↑ 15, "/" 16, ↓ 17, ", " and PgUp 20-23,
+  // "/" 24, Dn 25-26, "," 27, Hm 28-29, "," 30, End 31-33, "," 34.
+  struct Case {
+    int Column;
+    uint8_t Key;  // the extended key it stands for; 0 none
+  } cases[] = {
+      {15, kUp},   {17, kDown}, {20, kPgUp}, {23, kPgUp}, {25, kPgDn}, {26, kPgDn},
+      {28, kHome}, {29, kHome}, {31, kEnd},  {33, kEnd},  {14, 0},     {16, 0},
+      {18, 0},     {24, 0},     {27, 0},     {30, 0},     {34, 0},
+  };
+  TestIssue t = TestIssue::Numbered(200);
+  t.Sections = {{"One", 1}};
+  // A PgDn down first, so that every move shows: where the click takes the
+  // window, and where the key itself does.
+  auto topAfter = [&](ScriptKey last) {
+    ReaderRun run(t, 30);
+    run.Keys({Ext(kPgDn), last});
+    EXPECT_FALSE(run.Run().Ended);
+    return viewer::Viewer->TopLine;
+  };
+  const uint16_t still = topAfter(Ext(0x3B));  // F1, a key without a meaning here
+  ASSERT_GT(still, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.Column);
+    const uint16_t clicked = topAfter(Click(c.Column, 30));
+    if (c.Key == 0) {
+      EXPECT_EQ(clicked, still);
+      continue;
+    }
+    EXPECT_EQ(clicked, topAfter(Ext(c.Key)));
+    EXPECT_NE(clicked, still);
+  }
+}
+
 TEST(Mouse, MenuClickSelectsAndASecondOneOpens) {
   TestIssue t = TestIssue::Numbered(200);
   for (int i = 1; i <= 6; ++i) t.Sections.push_back({"Sect" + std::to_string(i), uint16_t(10 * i)});

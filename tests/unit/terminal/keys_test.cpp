@@ -97,6 +97,47 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
   EXPECT_FALSE(d.Pending());
 }
 
+TEST(KeyDecoder, OnlyALoneEscTimesOutSoon) {
+  using platform::terminal::kEscDelayMs;
+  using platform::terminal::kSequenceDelayMs;
+  ASSERT_GE(kSequenceDelayMs, 20 * kEscDelayMs);
+  // What came so far, how long it may wait for the rest, and what stands
+  // when nothing more comes: only a lone Esc (or Esc plus one byte, an
+  // Alt key) is a key; a sequence under way is dropped whole.
+  const struct {
+    const char* bytes;
+    int delay;
+    const char* flushed;
+  } cases[] = {
+      {"\x1b", kEscDelayMs, "1B:01"},
+      {"\x1b[", kSequenceDelayMs, "00:1A"},
+      {"\x1bO", kSequenceDelayMs, "00:18"},
+      {"\x1b[<65;10", kSequenceDelayMs, ""},
+      {"\x1b[1;5", kSequenceDelayMs, ""},
+      {"\x1bO5", kSequenceDelayMs, ""},
+      {"\xe2\x94", kSequenceDelayMs, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    KeyDecoder d;
+    std::vector<PcKey> out;
+    d.Feed(reinterpret_cast<const uint8_t*>(c.bytes), int(std::string(c.bytes).size()), out);
+    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(d.Pending());
+    EXPECT_EQ(d.PendingDelayMs(), c.delay);
+    d.Flush(out);
+    EXPECT_EQ(Show(out), c.flushed);
+  }
+  // The rest of a split mouse report in time: one report, no keys.
+  KeyDecoder d;
+  std::vector<PcKey> out;
+  const std::string first = "\x1b[<65;10", rest = ";10M";
+  d.Feed(reinterpret_cast<const uint8_t*>(first.data()), int(first.size()), out);
+  d.Feed(reinterpret_cast<const uint8_t*>(rest.data()), int(rest.size()), out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].Mouse.Kind, platform::terminal::MouseKind::WheelDown);
+}
+
 TEST(KeyDecoder, SequenceSplitAcrossReads) {
   KeyDecoder d;
   std::vector<PcKey> out;

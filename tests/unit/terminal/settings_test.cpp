@@ -20,6 +20,17 @@ TEST(TerminalSettings, Adapter) {
   EXPECT_EQ(AdapterSetting("vga "), std::nullopt);
 }
 
+TEST(TerminalSettings, AdapterOnATerminalWithoutColours) {
+  using platform::terminal::ChooseAdapter;
+  // Without colours the monochrome look, unless the user chose an adapter.
+  EXPECT_EQ(ChooseAdapter("", 0), Adapter::Mono);
+  EXPECT_EQ(ChooseAdapter("", 8), Adapter::Vga);
+  EXPECT_EQ(ChooseAdapter("", 16), Adapter::Vga);
+  EXPECT_EQ(ChooseAdapter("vga", 0), Adapter::Vga);
+  EXPECT_EQ(ChooseAdapter("CGA", 0), Adapter::Cga);
+  EXPECT_EQ(ChooseAdapter("ega", 16), Adapter::Ega);
+}
+
 TEST(TerminalSettings, Rows) {
   struct Case {
     const char* setting;
