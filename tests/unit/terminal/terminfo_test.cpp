@@ -101,7 +101,7 @@ TEST(BuiltInTerminals, NoNameAndDumbRefuse) {
   ASSERT_TRUE(LoadCapabilities("dumb", caps));
   EXPECT_EQ(caps.CursorAddress, "");
   // A name the database lacks is drawn as its family, and said so.
-  ASSERT_TRUE(LoadCapabilities("xterm-kitty", caps));
-  EXPECT_EQ(caps.Note, "TERM=xterm-kitty is not in this machine's terminal database; drawn as xterm-256color");
+  ASSERT_TRUE(LoadCapabilities("xterm-nosuchkind", caps));
+  EXPECT_EQ(caps.Note, "TERM=xterm-nosuchkind is not in this machine's terminal database; drawn as xterm-256color");
   EXPECT_EQ(caps.Colours, 16);
 }
