@@ -40,8 +40,13 @@ class EmptyRoot : public ::testing::Test {
     mounted_ = true;
   }
   void TearDown() override {
-    if (mounted_ && umount2((root_ + "/dev").c_str(), 0) != 0) umount2((root_ + "/dev").c_str(), MNT_DETACH);
-    if (!dir_.empty()) std::system(("rm -rf " + ShellQuote(dir_)).c_str());
+    const std::string dev = root_ + "/dev";
+    if (mounted_ && umount2(dev.c_str(), 0) != 0 && umount2(dev.c_str(), MNT_DETACH) != 0) {
+      // Never delete through a /dev that is still bound in.
+      ADD_FAILURE() << dev << " is still mounted: " << dir_ << " left as it is";
+      return;
+    }
+    if (!dir_.empty()) std::system(("rm -rf --one-file-system " + ShellQuote(dir_)).c_str());
   }
 
   // The program copied into the root as /NAME, run there in tmux under
