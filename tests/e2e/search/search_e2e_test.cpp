@@ -2,6 +2,7 @@
 // issue to a file and printing it to a file destination.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -146,15 +147,16 @@ TEST_F(CommandsE2E, WholeIssueToAFile) {
 }
 
 // READER_SECURE=1: T writes a plain name of the current folder, and refuses
-// a name that climbs out of it or starts elsewhere.
+// a name that climbs out of it, starts elsewhere or is a link leading out.
 TEST_F(CommandsE2E, SecureModeWritesOnlyIntoTheCurrentFolder) {
   ASSERT_EQ(mkdir((dir + "/here").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((dir + "/linked").c_str(), (dir + "/here/link").c_str()), 0);
   session = std::make_unique<TmuxSession>(
       testsupport::ShellQuote(testsupport::BinPath("reader")), 80, 25,
       std::vector<std::string>{"READER_ISSUE=" + dir + "/issue.img", "READER_SECURE=1"}, dir + "/here");
   TmuxSession& t = *session;
   ASSERT_TRUE(t.WaitFor(" L: "));
-  for (const std::string& name : {std::string("../x"), dir + "/abs"}) {
+  for (const std::string& name : {std::string("../x"), dir + "/abs", std::string("link")}) {
     t.Type("t");
     ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
     t.Type("w");
@@ -168,6 +170,7 @@ TEST_F(CommandsE2E, SecureModeWritesOnlyIntoTheCurrentFolder) {
   }
   EXPECT_FALSE(std::ifstream(dir + "/x").good());
   EXPECT_FALSE(std::ifstream(dir + "/abs").good());
+  EXPECT_FALSE(std::ifstream(dir + "/linked").good());
   t.Type("t");
   ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
   t.Type("w");
