@@ -4,8 +4,11 @@ include(GNUInstallDirs)
 # The reader finds linedemo (and the other programs an issue names) in its
 # own folder, so the three go into one.
 install(TARGETS reader mkissue linedemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS prn2pdf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/reader.1 man/mkissue.1 man/prn2pdf.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET prn2pdf)  # not in a cross build
+  install(TARGETS prn2pdf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/prn2pdf.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES man/reader.1 man/mkissue.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES man/linedemo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The web edition that `mkissue web` makes a site of, where an installed
@@ -32,9 +35,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # The dependencies are the shared libraries the programs link, as
 # dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# And what no library names: prn2pdf's monospace face with the box-drawing
-# characters.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+if(TARGET prn2pdf)
+  # And what no library names: prn2pdf's monospace face with the
+  # box-drawing characters.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+endif()
+if(CMAKE_CROSSCOMPILING)
+  # The arm64 programs are static: nothing to depend on.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

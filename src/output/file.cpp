@@ -1,4 +1,6 @@
 // The T key: the chosen range as a plain text file.
+#include <sys/stat.h>
+
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/schemes.h"
@@ -10,6 +12,7 @@
 #include "output/scope.h"
 #include "platform/dosfiles.h"
 #include "platform/keycodes.h"
+#include "platform/terminal/settings.h"
 #include "viewer/viewer.h"
 
 namespace output {
@@ -68,6 +71,14 @@ uint8_t FileChar(uint8_t ch) {
   }
 }
 
+// READER_SECURE's rule for T: a plain name, and no link that would lead the
+// file elsewhere.
+bool InCurrentFolder(const platform::String80& name) {
+  if (!platform::terminal::NameInCurrentFolder(name.View())) return false;
+  struct stat st;
+  return lstat(platform::Dos().HostPath(name).c_str(), &st) != 0 || !S_ISLNK(st.st_mode);
+}
+
 void WriteError(FileWriter& file) {
   ShowErrorWaitEsc("File write error");
   platform::Dos().Close(file.Handle);
@@ -88,6 +99,14 @@ void SendToFile() {
   }
   const platform::String80 name = o.OutputFileName;
   platform::DosFiles& dos = platform::Dos();
+  if (platform::terminal::SecureMode() && !InCurrentFolder(name)) {
+    platform::String255 message("Cannot create ");
+    message.Append(name);
+    message.Append(": only a file of the current folder");
+    ShowErrorWaitEsc(message);
+    viewer::ShowStatusLine();
+    return;
+  }
 
   platform::DosHandle handle;
   if (dos.Open(name, 0, handle) == 0) {

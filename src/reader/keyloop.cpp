@@ -9,8 +9,10 @@
 #include "document/image.h"
 #include "launcher/launcher.h"
 #include "output/output.h"
+#include "output/scope.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
+#include "platform/terminal/settings.h"
 #include "reader/reader.h"
 #include "search/search.h"
 #include "viewer/viewer.h"
@@ -102,7 +104,12 @@ void PlainCommand(uint8_t key) {
     case 'P':
       if (rights == 1 || rights == 3) output::PrintText();
       break;
-    case 'X': launcher::SelectProgram(); break;
+    case 'X':
+      if (platform::terminal::SecureMode())
+        output::ShowErrorWaitEsc("Running programs is turned off");
+      else
+        launcher::SelectProgram();
+      break;
     case ' ': viewer::LineDown(); break;
     case kTab: viewer::ScrollRightStep(); break;
     default: break;

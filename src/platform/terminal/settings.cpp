@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/process.h"
+
 namespace platform::terminal {
 namespace {
 
@@ -42,6 +44,7 @@ const Check kChecks[] = {
     {"READER_EMS", KilobytesUnderstood, "a number of KB, 0 for no expanded memory"},
     {"READER_MOUSE", SwitchUnderstood, "0 or 1"},
     {"READER_DRIVE_C", FolderUnderstood, "a folder"},
+    {"READER_SECURE", SwitchUnderstood, "0 or 1"},
 };
 
 }  // namespace
@@ -80,6 +83,14 @@ int FitRows(int terminalRows, Adapter adapter) {
   if (terminalRows <= 0 || adapter == Adapter::Mono || adapter == Adapter::Cga) return 25;
   const int most = adapter == Adapter::Ega ? 43 : kMaxScreenRows;
   return terminalRows < 24 ? 24 : terminalRows > most ? most : terminalRows;
+}
+
+bool SecureMode() { return Setting("READER_SECURE") == "1"; }
+
+bool NameInCurrentFolder(std::string_view name) {
+  // "\\" is a folder's separator for the DOS names and "C:" a drive.
+  return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
 }
 
 std::string SettingsProblem(std::string_view (*lookup)(const char* name)) {

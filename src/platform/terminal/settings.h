@@ -30,6 +30,13 @@ bool FitsTerminal(std::string_view setting, Adapter adapter);
 // notice), 24 to 43 on an EGA, 25 on mono and CGA; 25 when unknown (0).
 int FitRows(int terminalRows, Adapter adapter);
 
+// READER_SECURE=1: for an issue from elsewhere, X runs no program and T
+// writes only a file of the current folder.
+bool SecureMode();
+// Whether a file name the user typed names a file of the current folder:
+// no folder, no drive, no "..".
+bool NameInCurrentFolder(std::string_view name);
+
 // The first of the reader's settings whose value it does not understand,
 // as the line to report ("READER_ROWS=44 is not understood: it takes ..."),
 // or "" when all are understood.  lookup gives a setting's value, "" when

@@ -211,6 +211,8 @@ class TerminalDisplay final : public Display {
     // its own.
     tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal::ShellModes());
     Send(out);
+    // A stand-in terminal description is said once the shell has its screen.
+    if (!caps_.Note.empty()) fprintf(stderr, "%s\n", caps_.Note.c_str());
     terminal::GiveBackSignals();
   }
 
@@ -368,6 +370,7 @@ void StartTerminalVideo() {
   if (!problem.empty()) StartFailed(problem.c_str());
   Capabilities caps;
   if (!terminal::LoadCapabilities(nullptr, caps)) StartFailed("unknown terminal type (check TERM)");
+  if (!caps.Note.empty()) caps.Note = std::string(ProgramName()) + ": " + caps.Note;
   // A terminal that cannot place the cursor would show nothing usable.
   if (caps.CursorAddress.empty()) StartFailed("the terminal cannot place the cursor (check TERM)");
 

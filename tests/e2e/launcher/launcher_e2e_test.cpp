@@ -107,6 +107,33 @@ TEST_F(LauncherTerminal, AResizeAroundAProgramKeepsItsOutput) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+// READER_SECURE=1: the one marker in view, which would run at once, runs
+// nothing; X says so on the bottom row instead.
+TEST_F(LauncherTerminal, SecureModeRunsNothing) {
+  std::string img = Issue("[X:touch left-behind]Leave a file behind\n");
+  for (const char* secure : {"1", "0"}) {
+    TmuxSession t(Reader(), 80, 25, {"READER_ISSUE=" + img, std::string("READER_SECURE=") + secure}, Dir);
+    ASSERT_TRUE(t.WaitFor("Leave a file behind"));
+    t.Type("x");
+    if (secure[0] == '1') {
+      ASSERT_TRUE(t.WaitFor("  Running programs is turned off.  Press Esc.  ")) << t.Capture();
+      EXPECT_EQ(Line(t, 25).rfind("  Running programs is turned off.", 0), 0u) << t.Capture();
+      t.SendKeys("Escape");
+      ASSERT_TRUE(t.WaitFor("<Q>uit"));
+      EXPECT_FALSE(std::ifstream(Dir + "/left-behind").good());
+    } else {
+      // The same marker without it: the file is there.
+      ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
+      EXPECT_TRUE(std::ifstream(Dir + "/left-behind").good());
+      t.SendKeys("Space");
+      ASSERT_TRUE(t.WaitFor("<Q>uit"));
+    }
+    t.WaitQuiet();
+    t.Type("q");
+    EXPECT_EQ(t.WaitExit(), 0) << secure << "\n" << t.Capture();
+  }
+}
+
 TEST_F(LauncherTerminal, AMissingProgramShowsItsErrorScreen) {
   std::string img = Issue("[X:nosuchprog -a]Missing one\n");
   TmuxSession t(Reader(), 80, 25, {"READER_ISSUE=" + img}, Dir);

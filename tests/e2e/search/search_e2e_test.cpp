@@ -1,6 +1,8 @@
 // The real reader in tmux: finding text, repeating with Enter, writing the
 // issue to a file and printing it to a file destination.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -142,6 +144,42 @@ TEST_F(CommandsE2E, WholeIssueToAFile) {
   t.Type("n");
   ASSERT_TRUE(WaitRow(25, " L: "));
   EXPECT_EQ(Get("Out.txt"), expected);
+}
+
+// READER_SECURE=1: T writes a plain name of the current folder, and refuses
+// a name that climbs out of it, starts elsewhere or is a link leading out.
+TEST_F(CommandsE2E, SecureModeWritesOnlyIntoTheCurrentFolder) {
+  ASSERT_EQ(mkdir((dir + "/here").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((dir + "/linked").c_str(), (dir + "/here/link").c_str()), 0);
+  session = std::make_unique<TmuxSession>(
+      testsupport::ShellQuote(testsupport::BinPath("reader")), 80, 25,
+      std::vector<std::string>{"READER_ISSUE=" + dir + "/issue.img", "READER_SECURE=1"}, dir + "/here");
+  TmuxSession& t = *session;
+  ASSERT_TRUE(t.WaitFor(" L: "));
+  for (const std::string& name : {std::string("../x"), dir + "/abs", std::string("link")}) {
+    t.Type("t");
+    ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
+    t.Type("w");
+    ASSERT_TRUE(WaitRow(25, "Filename to send to:"));
+    // The first character typed replaces the name offered.
+    t.Type(name);
+    t.SendKeys("Enter");
+    EXPECT_TRUE(WaitRow(25, "  Cannot create " + name + ": only a file of the current folder")) << Row(25);
+    t.SendKeys("Escape");
+    ASSERT_TRUE(WaitRow(25, " L: "));
+  }
+  EXPECT_FALSE(std::ifstream(dir + "/x").good());
+  EXPECT_FALSE(std::ifstream(dir + "/abs").good());
+  EXPECT_FALSE(std::ifstream(dir + "/linked").good());
+  t.Type("t");
+  ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
+  t.Type("w");
+  ASSERT_TRUE(WaitRow(25, "Filename to send to:"));
+  t.Type("Out.txt");
+  t.SendKeys("Enter");
+  EXPECT_NE(WaitFile("here/Out.txt", 100).find("The needle one"), std::string::npos);
+  t.Type("q");
+  EXPECT_EQ(t.WaitExit(), 0);
 }
 
 TEST_F(CommandsE2E, PrintToAFileDestination) {

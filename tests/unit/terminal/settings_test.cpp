@@ -82,6 +82,8 @@ TEST(TerminalSettings, ValuesNotUnderstoodAreNamedWithWhatIsTaken) {
       {"READER_DRIVE_C", "/tmp", ""},
       {"READER_DRIVE_C", "/etc/passwd", "READER_DRIVE_C=/etc/passwd is not understood: it takes a folder"},
       {"READER_DRIVE_C", "/no/such/folder", "READER_DRIVE_C=/no/such/folder is not understood: it takes a folder"},
+      {"READER_SECURE", "1", ""},
+      {"READER_SECURE", "on", "READER_SECURE=on is not understood: it takes 0 or 1"},
   };
   for (const Case& c : cases) {
     Named = c.name;
@@ -90,4 +92,12 @@ TEST(TerminalSettings, ValuesNotUnderstoodAreNamedWithWhatIsTaken) {
   }
   Named = "";
   EXPECT_EQ(SettingsProblem(OneSetting), "");
+}
+
+TEST(TerminalSettings, SecureModeWritesOnlyPlainNamesOfTheCurrentFolder) {
+  using platform::terminal::NameInCurrentFolder;
+  for (const char* name : {"issue.txt", "NOTES", "a.b.c", "~x"}) EXPECT_TRUE(NameInCurrentFolder(name)) << name;
+  // Folders both ways, drives (C: is READER_DRIVE_C's folder), climbing, nothing.
+  for (const char* name : {"/tmp/x", "sub/x", "..\\x", "\\x", "C:x", "..", "x..y", ""})
+    EXPECT_FALSE(NameInCurrentFolder(name)) << name;
 }

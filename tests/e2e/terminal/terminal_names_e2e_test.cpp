@@ -1,0 +1,151 @@
+// TERM as a user's machine gives it: names this machine's terminfo lacks are
+// drawn with the built-in description of their family, cell for cell as the
+// real entry draws, and said once the screen is given back; dumb, an empty
+// and a missing TERM are refused.  The user's own entries are kept out of
+// reach (TERMINFO, HOME and TERMINFO_DIRS name an empty folder).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sgr.h"
+#include "tmux.h"
+
+using testsupport::BinPath;
+using testsupport::ShellQuote;
+using testsupport::TmuxSession;
+
+namespace {
+
+// The glyphs that are not blank, each with its colours and rendition, row by
+// row: what a user sees, whatever the sequences that drew it.
+std::string VisibleCells(const std::string& capture) {
+  std::string out;
+  testsupport::Pen pen;
+  for (size_t i = 0; i < capture.size();) {
+    char c = capture[i];
+    if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+      size_t end = capture.find_first_of("ABCDEFGHJKmsu", i + 2);
+      if (end == std::string::npos) break;
+      if (capture[end] == 'm') testsupport::ApplySgr(capture.substr(i + 2, end - i - 2), pen);
+      i = end + 1;
+      continue;
+    }
+    size_t len = (uint8_t(c) >= 0xF0) ? 4 : (uint8_t(c) >= 0xE0) ? 3 : (uint8_t(c) >= 0xC0) ? 2 : 1;
+    if (c == '\n')
+      out += '\n';
+    else if (c != ' ')
+      out += capture.substr(i, len) + "(" + std::to_string(pen.Fg) + "," + std::to_string(pen.Bg) +
+             (pen.Bold ? "b" : "") + (pen.Blink ? "k" : "") + (pen.Reverse ? "r" : "") + (pen.Underline ? "u" : "") + ")";
+    i += len;
+  }
+  return out;
+}
+
+class TerminalNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/termnamesXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    empty_ = tmpl;
+  }
+  void TearDown() override { rmdir(empty_.c_str()); }
+
+  std::vector<std::string> NoEntries(const std::string& term) {
+    return {"TERMINFO=" + empty_, "TERMINFO_DIRS=" + empty_, "HOME=" + empty_, "COLORTERM=", "TERM=" + term};
+  }
+  bool InDatabase(const std::string& term) {
+    return std::system(("infocmp " + ShellQuote(term) + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  // termprobe's tables of every character and attribute, as tmux holds them.
+  std::string Tables(const std::vector<std::string>& env) {
+    TmuxSession t(ShellQuote(BinPath("termprobe")), 80, 25, env);
+    if (!t.WaitFor("END-OF-ROW")) return "no screen";
+    t.WaitQuiet();
+    std::string screen = t.Capture(true);
+    t.SendKeys("F12");
+    EXPECT_EQ(t.WaitExit(), 0);
+    return screen;
+  }
+
+  std::string empty_;
+};
+
+TEST_F(TerminalNames, UnknownNamesDrawAsTheirFamilysRealEntry) {
+  struct Case {
+    const char* term;
+    const char* drawnAs;  // the real entry to compare with
+    bool sameSequences;   // every cell as tmux holds it, blanks included
+  } cases[] = {
+      {"xterm-kitty", "xterm-256color", true},
+      {"alacritty", "xterm-256color", true},
+      {"screen-nosuchkind", "screen-256color", true},
+      {"linux-nosuchkind", "linux", true},
+      // vt100 with the 8 ANSI colours shows what xterm's 8 colours show (it
+      // clears to the terminal's own background, not erasing in colour).
+      {"nosuchterminal", "xterm", false},
+  };
+  for (const Case& c : cases) {
+    if (InDatabase(c.term)) {
+      // This machine knows it (ncurses-term): its entry wins, nothing to see.
+      std::printf("%s is in this machine's terminfo: not tried\n", c.term);
+      continue;
+    }
+    std::string real = Tables({std::string("TERM=") + c.drawnAs});
+    std::string builtIn = Tables(NoEntries(c.term));
+    EXPECT_NE(real.find("END-OF-ROW"), std::string::npos) << real;
+    EXPECT_EQ(VisibleCells(builtIn), VisibleCells(real)) << c.term;
+    if (c.sameSequences) EXPECT_EQ(builtIn, real) << c.term;
+  }
+}
+
+TEST_F(TerminalNames, TheStandInIsSaidAfterTheScreenIsGivenBack) {
+  struct Case {
+    const char* term;
+    const char* line;
+  } cases[] = {
+      {"xterm-kitty", "reader: TERM=xterm-kitty is not in this machine's terminal database; drawn as xterm-256color"},
+      {"nosuchterminal", "reader: TERM=nosuchterminal is not in this machine's terminal database; drawn as vt100 with 8 colours"},
+  };
+  for (const Case& c : cases) {
+    if (InDatabase(c.term)) continue;  // known here (ncurses-term): no stand-in
+    TmuxSession t(ShellQuote(BinPath("reader")) + " 2>&1", 120, 25, NoEntries(c.term));
+    // The shipped issue opens on its section menu.
+    ASSERT_TRUE(t.WaitFor("Q to quit")) << t.Capture();
+    EXPECT_EQ(t.Capture().find("not in this machine's"), std::string::npos) << "said while the screen is the reader's";
+    t.WaitQuiet();
+    t.Type("q");
+    ASSERT_EQ(t.WaitExit(), 0) << t.Capture();
+    std::vector<std::string> lines = t.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.line) << t.Capture();
+    EXPECT_TRUE(lines.size() < 2 || lines[1].empty()) << "one line only:\n" << t.Capture();
+  }
+}
+
+TEST_F(TerminalNames, DumbEmptyAndMissingAreRefused) {
+  struct Case {
+    const char* how;
+    const char* line;
+  } cases[] = {
+      {"TERM=dumb", "reader: unknown terminal type (check TERM)"},
+      {"TERM=", "reader: unknown terminal type (check TERM)"},
+      {"-u TERM", "reader: unknown terminal type (check TERM)"},
+  };
+  for (const Case& c : cases) {
+    TmuxSession t("env " + std::string(c.how) + " " + ShellQuote(BinPath("reader")) + " 2>&1", 80, 25,
+                  {"TERMINFO=" + empty_, "TERMINFO_DIRS=" + empty_, "HOME=" + empty_});
+    EXPECT_EQ(t.WaitExit(), 1) << c.how;
+    std::vector<std::string> lines = t.Lines();
+    ASSERT_FALSE(lines.empty()) << c.how;
+    // dumb is in this machine's database (it cannot place the cursor).
+    if (std::string(c.how) == "TERM=dumb" && InDatabase("dumb"))
+      EXPECT_EQ(lines[0], "reader: the terminal cannot place the cursor (check TERM)");
+    else
+      EXPECT_EQ(lines[0], c.line) << c.how;
+  }
+}
+
+}  // namespace
