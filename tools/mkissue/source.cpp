@@ -881,6 +881,7 @@ ParseResult Parser::Parse(std::string_view source) {
   std::stable_sort(out_.Warnings.begin(), out_.Warnings.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
   });
+  out_.UnlistedErrors = int(unlisted_);
   if (unlisted_)
     out_.Errors.push_back({0, 0, "and " + std::to_string(unlisted_) + " more faults, not listed"});
   return std::move(out_);

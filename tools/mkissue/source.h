@@ -26,6 +26,7 @@ struct ParseResult {
   std::vector<MarkerProgram> Programs;
   int WrappedLines = 0;  // source lines broken into rows
   int CutLines = 0;      // lines wider than the screen, left whole
+  int UnlistedErrors = 0;  // faults beyond those in Errors (counted there by one line)
 };
 
 ParseResult ParseSource(std::string_view source, const ParseOptions& options = {});
