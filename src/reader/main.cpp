@@ -18,8 +18,9 @@ const char kUsage[] =
     "Shows the magazine's issue full-screen in the terminal.  SCHEME is a colour\n"
     "scheme, 0 to 18 (default: the issue's own).  Settings are read from the\n"
     "environment: READER_ISSUE, READER_ROWS, READER_ADAPTER, READER_PRINTER,\n"
-    "READER_MOUSE, READER_EMS, READER_DRIVE_C.  The keys, the settings and the\n"
-    "exit codes are described in the manual: man reader\n";
+    "READER_MOUSE, READER_EMS, READER_DRIVE_C, READER_LINE (the line to open\n"
+    "at, instead of the section menu).  The keys, the settings and the exit\n"
+    "codes are described in the manual: man reader\n";
 
 // --help and --version are answered before anything else, the screen
 // included; every other argument is the scheme's.

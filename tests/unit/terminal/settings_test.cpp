@@ -71,6 +71,12 @@ TEST(TerminalSettings, ValuesNotUnderstoodAreNamedWithWhatIsTaken) {
       {"READER_DRIVE_C", "/tmp", ""},
       {"READER_DRIVE_C", "/etc/passwd", "READER_DRIVE_C=/etc/passwd is not understood: it takes a folder"},
       {"READER_DRIVE_C", "/no/such/folder", "READER_DRIVE_C=/no/such/folder is not understood: it takes a folder"},
+      {"READER_LINE", "1", ""},
+      {"READER_LINE", "16800", ""},
+      {"READER_LINE", "0", "READER_LINE=0 is not understood: it takes a line number from 1 to 16800"},
+      {"READER_LINE", "16801", "READER_LINE=16801 is not understood: it takes a line number from 1 to 16800"},
+      {"READER_LINE", "99999999999", "READER_LINE=99999999999 is not understood: it takes a line number from 1 to 16800"},
+      {"READER_LINE", "+5", "READER_LINE=+5 is not understood: it takes a line number from 1 to 16800"},
   };
   for (const Case& c : cases) {
     Named = c.name;
