@@ -149,6 +149,7 @@ class Parser {
   bool Once(int& seenAt, const char* name, int column);
   void AddLine(Line line, bool forceLiteral, std::vector<int> columns = {});
   void WrapLines();
+  void WarnWhereNamesAreCut();
 
   struct StandInUse {
     int Line = 0, Column = 0, Count = 0;
@@ -344,7 +345,7 @@ void Parser::Directive(std::string_view line) {
     if (auto t = HeaderText(arg, argColumn, 40, "a section name")) {
       if (t->find_first_not_of(' ') == std::string::npos)
         Warn(1, "the section name is empty: its entry in the section menu is invisible");
-      issue_.Sections.push_back({*t, int(issue_.Lines.size()) + 1, lineNo_});
+      issue_.Sections.push_back({*t, int(issue_.Lines.size()) + 1, lineNo_, argColumn});
       pendingSection_ = lineNo_;
     }
   } else if (name == "menustyle") {
@@ -745,6 +746,40 @@ void Parser::PictureLine(std::string_view body, int firstColumn) {
   AddLine(std::move(line), false);
 }
 
+// The reader pads every section name to the longest one; the menu cuts
+// them to 22 when it needs three columns, two columns leave 38 inside the
+// frame, and the title row shows "§-" and the name centred in columns
+// 23-64, over the end of a long title.
+void Parser::WarnWhereNamesAreCut() {
+  const int count = int(issue_.Sections.size());
+  auto trimmed = [](const std::string& s) { return int(s.find_last_not_of(' ') + 1); };
+  auto menuRoom = [&] { return count >= 33 ? 22 : count >= 17 ? 38 : 40; };
+  const int title = trimmed(issue_.Title);
+  // The widest name whose "§-" and name start after the title's last character.
+  int titleRoom = 40;
+  while (titleRoom > 0 && 23 + (titleRoom + 2 >= 42 ? 0 : (40 - titleRoom) / 2) <= title) --titleRoom;
+  for (const Section& s : issue_.Sections) {
+    const int length = trimmed(s.Name);
+    const int shown = std::min(length, count >= 33 ? 22 : 40);
+    lineNo_ = s.SourceLine;
+    if (length > menuRoom()) {
+      std::string n = std::to_string(length);
+      if (count >= 33)
+        Warn(s.SourceColumn, "the section name has " + n + " characters; the menu of " + std::to_string(count) +
+                                 " sections in three columns cuts it to 22, on the title row too");
+      else
+        Warn(s.SourceColumn, "the section name has " + n + " characters; the menu of " + std::to_string(count) +
+                                 " sections in two columns has room for 38 inside its frame, and a longer name "
+                                 "is drawn over the frame");
+    }
+    if (shown > titleRoom)
+      Warn(s.SourceColumn, "the section name has " + std::to_string(shown) + " characters" +
+                               (shown < length ? " as the menu leaves it" : "") + "; beside the title of " +
+                               std::to_string(title) + " characters the title row has room for " +
+                               std::to_string(titleRoom) + ", and a longer name is written over the end of the title");
+  }
+}
+
 void Parser::WrapLines() {
   const int screen = 80 - issue_.Margin;
   std::vector<Line> lines;
@@ -874,6 +909,7 @@ ParseResult Parser::Parse(std::string_view source) {
                                  (use.Count == 1 ? " (once)" : " (" + std::to_string(use.Count) + " times)")});
   }
   if (out_.Errors.empty()) WrapLines();
+  WarnWhereNamesAreCut();
   if (issue_.Lines.size() > size_t(document::kMaxLines)) {
     lineNo_ = issue_.Lines[document::kMaxLines].SourceLine;
     Error(1, "more than 16,800 lines");
