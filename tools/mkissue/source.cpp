@@ -170,6 +170,7 @@ class Parser {
   std::vector<LineExtra> extra_;
   std::map<char32_t, StandInUse> standIns_;
   int wrap_ = kWrapScreen;
+  int tabs_ = 0;     // @tabs: a tab character becomes blanks to the next stop; 0: kept as a tab
   int carried_ = 0;  // styles the text line before left on at its end
   int titleSeen_ = 0, styleSeen_ = 0, schemeSeen_ = 0, marginSeen_ = 0, outputSeen_ = 0,
       phrasesSeen_ = 0;
@@ -385,6 +386,9 @@ void Parser::Directive(std::string_view line) {
     }
     pictureStart_ = lineNo_;
     ansi_ = AnsiState();
+  } else if (name == "tabs") {
+    if (Keyword(arg) == "off") tabs_ = 0;
+    else if (auto n = Number(arg, argColumn, 1, 80, "@tabs takes off or a tab width; the width")) tabs_ = *n;
   } else if (name == "wrap") {
     std::string_view word = Keyword(arg);
     if (word == "on") wrap_ = kWrapScreen;
@@ -455,7 +459,14 @@ void Parser::TextLine(std::string_view body, int firstColumn) {
       continue;
     }
     if (cp == '\t') {
-      put('\t', c.Column(i));
+      if (tabs_ == 0) {
+        put('\t', c.Column(i));
+        continue;
+      }
+      // Stops count from the first column the screen shows of the line.
+      size_t close = t.compare(0, 2, "[X") == 0 ? t.find(']') : std::string::npos;
+      int at = ScreenWidth(close == std::string::npos ? std::string_view(t) : std::string_view(t).substr(close + 1));
+      for (int n = tabs_ - at % tabs_; n > 0; --n) put(' ', c.Column(i));
       continue;
     }
     if (cp == '~') {
