@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "advice.h"
 #include "document/image.h"
 #include "text.h"
 #include "typography.h"
@@ -192,7 +193,9 @@ bool Parser::Character(int32_t cp, int column, std::string& out, bool oneCharOnl
     name += " " + glyph;
   }
   if (standIn == nullptr || (oneCharOnly && std::string_view(standIn).size() != 1)) {
-    Error(column, name + " has no code page 437 form");
+    Error(column, name + (IsEmoji(char32_t(cp)) ? " is an emoji, which code page 437 has no form for"
+                                                : " has no code page 437 form") +
+                      Advice(char32_t(cp), oneCharOnly));
     return false;
   }
   if (options_.Strict) {
@@ -911,7 +914,8 @@ ParseResult Parser::Parse(std::string_view source) {
   }
   for (auto& [cp, use] : standIns_) {
     std::string name = CodePointName(int32_t(cp));
-    if (cp >= 0xA0 && cp != 0xAD && !(cp >= 0x2000 && cp <= 0x200B) && cp != 0x202F && cp != 0x2060 && cp != 0xFEFF)
+    if (cp >= 0xA0 && cp != 0xAD && !(cp >= 0x2000 && cp <= 0x200D) && cp != 0x202F && cp != 0x2060 && cp != 0xFE0E &&
+        cp != 0xFE0F && cp != 0xFEFF)
       AppendUtf8(name += " ", cp);
     const char* standIn = StandIn(cp);
     std::string as = !*standIn ? std::string("nothing") : Quoted(standIn);
