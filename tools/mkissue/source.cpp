@@ -10,6 +10,7 @@
 #include "document/image.h"
 #include "text.h"
 #include "typography.h"
+#include "table.h"
 #include "wrap.h"
 
 namespace mkissue {
@@ -79,7 +80,8 @@ Chars Decode(std::string_view s, int firstColumn) {
 
 // Skip: inside a picture whose kind was refused, so that its lines and
 // its @end give no further faults.
-enum class PictureMode { None, Ansi, Cells, Plain, PlainCells, Skip };
+// Table: between @table and @end, its rows are collected.
+enum class PictureMode { None, Ansi, Cells, Plain, PlainCells, Skip, Table };
 
 constexpr const char* kAnsiCodes = "0 1 5 22 25 30-37 39 40-47 49 90-97 100-107";
 
@@ -150,12 +152,24 @@ class Parser {
   bool Once(int& seenAt, const char* name, int column);
   void AddLine(Line line, bool forceLiteral, std::vector<int> columns = {});
   void WrapLines();
+  void TableRowLine(std::string_view body, int firstColumn);
+  std::optional<std::string> CellText(const Chars& c, size_t from, size_t to);
+  void EndTable();
+  void LayOutTable(size_t index, std::vector<Line>& lines);
   void WarnWhereNamesAreCut();
 
   struct StandInUse {
     int Line = 0, Column = 0, Count = 0;
   };
+  struct PendingTable {
+    std::vector<TableRow> Rows;
+    TableStyle Style;
+    int Wrap = kWrapScreen;  // @wrap where it stands
+    int Line = 0;            // of its @table
+    bool Faulty = false;
+  };
   struct LineExtra {
+    int Table = 0;  // a table's place: 1 + its index in tables_
     bool ForceLiteral = false;
     int Wrap = kWrapScreen;
     std::vector<int> Columns;  // text lines: the source column of each byte
@@ -171,6 +185,8 @@ class Parser {
   std::vector<LineExtra> extra_;
   std::map<char32_t, StandInUse> standIns_;
   int wrap_ = kWrapScreen;
+  PendingTable table_;               // the one being read
+  std::vector<PendingTable> tables_;  // laid out with the margin, known at the end
   int tabs_ = 0;     // @tabs: a tab character becomes blanks to the next stop; 0: kept as a tab
   int carried_ = 0;  // styles the text line before left on at its end
   int titleSeen_ = 0, styleSeen_ = 0, schemeSeen_ = 0, marginSeen_ = 0, outputSeen_ = 0,
@@ -288,7 +304,7 @@ std::optional<int> Parser::Number(std::string_view arg, int firstColumn, int lo,
 void Parser::AddLine(Line line, bool forceLiteral, std::vector<int> columns) {
   line.SourceLine = lineNo_;
   issue_.Lines.push_back(std::move(line));
-  extra_.push_back({forceLiteral, wrap_, std::move(columns)});
+  extra_.push_back({0, forceLiteral, wrap_, std::move(columns)});
   pendingSection_ = 0;
 }
 
@@ -304,17 +320,22 @@ void Parser::Directive(std::string_view line) {
     if (name == "end") mode_ = PictureMode::None;
     return;
   }
+  if (mode_ == PictureMode::Table) {
+    if (name == "end") EndTable();
+    else Error(1, "only rows, comments and @end inside a table (begun on line " + std::to_string(pictureStart_) + ")");
+    return;
+  }
   if (mode_ != PictureMode::None) {
     if (name == "end") {
       mode_ = PictureMode::None;
       return;
     }
-    if (name == "picture") {
-      Error(1, "@picture inside a picture (begun on line " + std::to_string(pictureStart_) + ")");
+    if (name == "picture" || name == "table") {
+      Error(1, "@" + std::string(name) + " inside a picture (begun on line " + std::to_string(pictureStart_) + ")");
       return;
     }
   } else if (name == "end") {
-    Error(1, "@end without @picture");
+    Error(1, "@end without @picture or @table");
     return;
   }
 
@@ -389,6 +410,13 @@ void Parser::Directive(std::string_view line) {
     }
     pictureStart_ = lineNo_;
     ansi_ = AnsiState();
+  } else if (name == "table") {
+    std::string_view word = Keyword(arg);
+    if (!word.empty() && word != "ascii") Error(argColumn, "@table takes nothing or ascii");
+    mode_ = PictureMode::Table;
+    pictureStart_ = lineNo_;
+    table_ = PendingTable();
+    table_.Style.Ascii = word == "ascii";
   } else if (name == "tabs") {
     if (Keyword(arg) == "off") tabs_ = 0;
     else if (auto n = Number(arg, argColumn, 1, 80, "@tabs takes off or a tab width; the width")) tabs_ = *n;
@@ -794,6 +822,147 @@ void Parser::WarnWhereNamesAreCut() {
   }
 }
 
+// A row of a table: cells separated by "|" ("\\|" for one in a cell), with
+// or without a "|" at either end; a row of dashes under the first row makes
+// it the header.
+void Parser::TableRowLine(std::string_view body, int firstColumn) {
+  Chars c = Decode(body, firstColumn);
+  size_t a = 0, b = c.Cp.size();
+  while (a < b && (c.Cp[a] == ' ' || c.Cp[a] == '\t')) ++a;
+  while (b > a && (c.Cp[b - 1] == ' ' || c.Cp[b - 1] == '\t')) --b;
+  if (a == b) return;  // an empty line between rows
+  if (c.Cp[a] == '|') ++a;
+  if (b > a && c.Cp[b - 1] == '|' && !(b >= 2 && c.Cp[b - 2] == '\\')) --b;
+  std::vector<std::pair<size_t, size_t>> spans;  // each cell's code points
+  size_t start = a;
+  for (size_t i = a; i <= b; ++i) {
+    if (i < b && c.Cp[i] == '\\' && i + 1 < b && c.Cp[i + 1] == '|') {
+      ++i;
+      continue;
+    }
+    if (i == b || c.Cp[i] == '|') spans.push_back({start, i}), start = i + 1;
+  }
+  bool rule = true;
+  for (size_t i = a; i < b; ++i) rule &= c.Cp[i] == '-' || c.Cp[i] == '|' || c.Cp[i] == ':' || c.Cp[i] == ' ';
+  if (rule && b - a >= 3) {
+    if (table_.Rows.size() != 1 || table_.Style.Header) {
+      Error(c.Column(a), "a rule of dashes belongs right under the table's first row, which it makes the header");
+      table_.Faulty = true;
+    }
+    table_.Style.Header = true;
+    return;
+  }
+  size_t columns = table_.Rows.empty() ? spans.size() : table_.Rows.front().Cells.size();
+  if (spans.size() > columns) {
+    size_t at = spans[columns].first;
+    while (at + 1 < spans[columns].second && c.Cp[at] == ' ') ++at;
+    Error(c.Column(at), "this row has " + std::to_string(spans.size()) + " cells; the table has " +
+                                              std::to_string(columns) + ", as its first row (line " +
+                                              std::to_string(table_.Rows.front().SourceLine) +
+                                              ") has: cell " + std::to_string(columns + 1) + " begins here");
+    table_.Faulty = true;
+    return;
+  }
+  TableRow row;
+  row.SourceLine = lineNo_;
+  for (auto [from, to] : spans) {
+    while (from < to && c.Cp[from] == ' ') ++from;
+    while (to > from && c.Cp[to - 1] == ' ') --to;
+    std::optional<std::string> text = CellText(c, from, to);
+    if (!text) table_.Faulty = true;
+    row.Cells.push_back(text.value_or(""));
+  }
+  row.Cells.resize(columns);
+  table_.Rows.push_back(std::move(row));
+}
+
+// A cell's characters, with the emphasis, {{, {xHH} and \| of text lines.
+std::optional<std::string> Parser::CellText(const Chars& c, size_t from, size_t to) {
+  static const std::map<std::string, char> kMarkup = {{"b", 6},  {"/b", 5}, {"i", 16},
+                                                      {"/i", 17}, {"u", 3}, {"/u", 4}};
+  std::string out;
+  bool ok = true;
+  for (size_t i = from; i < to; ++i) {
+    int32_t cp = c.Cp[i];
+    if (cp < 0) {
+      Error(c.Column(i), "not UTF-8");
+      ok = false;
+    } else if (cp == '\\' && i + 1 < to && c.Cp[i + 1] == '|') {
+      out += '|';
+      ++i;
+    } else if (cp == '{' && i + 1 < to && c.Cp[i + 1] == '{') {
+      out += '{';
+      ++i;
+    } else if (cp == '{') {
+      size_t close = i + 1;
+      std::string word;
+      while (close < to && c.Cp[close] != '}') AppendUtf8(word, char32_t(c.Cp[close] < 0 ? 0xFFFD : c.Cp[close])), ++close;
+      auto m = kMarkup.find(word);
+      bool hex = word.size() == 3 && word[0] == 'x' && HexDigit(word[1]) >= 0 && HexDigit(word[2]) >= 0;
+      int byte = hex ? HexDigit(word[1]) * 16 + HexDigit(word[2]) : -1;
+      if (close < to && m != kMarkup.end()) out += m->second;
+      else if (close < to && hex && byte != 13 && byte != 9) out += char(byte);
+      else {
+        Error(c.Column(i), "a table cell takes {b} {i} {u} and their ends, {{ and {xHH} (not 09 or 0D) as markup");
+        ok = false;
+      }
+      i = close;
+    } else if (cp == '\t') {
+      out += ' ';
+    } else if (cp == '~') {
+      Error(c.Column(i), "a \"~\" cannot stand in a table cell: byte 126 is the page mark");
+      ok = false;
+    } else {
+      std::string bytes;
+      if (!Character(cp, c.Column(i), bytes)) ok = false;
+      else if (bytes.size() == 1 && ControlMeaning(uint8_t(bytes[0]))) {
+        Error(c.Column(i), GlyphUtf8(uint8_t(bytes[0])) + " is byte " + std::to_string(uint8_t(bytes[0])) + ", " +
+                               ControlMeaning(uint8_t(bytes[0])) + ", and cannot stand as a character in a table cell");
+        ok = false;
+      } else out += bytes;
+    }
+  }
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+void Parser::EndTable() {
+  mode_ = PictureMode::None;
+  if (table_.Faulty) return;
+  if (table_.Rows.empty()) {
+    ErrorAt(pictureStart_, 1, "a table needs at least one row");
+    return;
+  }
+  table_.Wrap = wrap_;
+  table_.Line = pictureStart_;
+  tables_.push_back(std::move(table_));
+  int at = lineNo_;
+  lineNo_ = pictureStart_;
+  AddLine(Line(), false);
+  extra_.back().Table = int(tables_.size());
+  lineNo_ = at;
+}
+
+// A table's lines, in the width the screen leaves beside the margin (or
+// @wrap's, when narrower).
+void Parser::LayOutTable(size_t index, std::vector<Line>& lines) {
+  PendingTable& t = tables_[index];
+  const int screen = 80 - issue_.Margin;
+  t.Style.Width = t.Wrap == kWrapOff ? 255 : t.Wrap == kWrapScreen ? screen : std::min(t.Wrap, 255);
+  std::string error;
+  std::vector<TableLine> laid = LayTable(t.Rows, t.Style, error);
+  if (!error.empty()) ErrorAt(t.Line, 1, error);
+  for (TableLine& tl : laid) {
+    Line line;
+    bool high = false;
+    for (char ch : tl.Text) high |= uint8_t(ch) >= 127 && uint8_t(ch) <= 254;
+    line.Kind = issue_.PhraseCoding && high ? LineKind::Literal : LineKind::Plain;
+    line.Text = std::move(tl.Text);
+    line.SourceLine = tl.SourceLine;
+    lines.push_back(std::move(line));
+  }
+}
+
 void Parser::WrapLines() {
   const int screen = 80 - issue_.Margin;
   std::vector<Line> lines;
@@ -803,6 +972,10 @@ void Parser::WrapLines() {
     Line& line = issue_.Lines[n];
     const LineExtra& extra = extra_[n];
     newIndex[n] = int(lines.size());
+    if (extra.Table) {
+      LayOutTable(size_t(extra.Table - 1), lines);
+      continue;
+    }
     bool text = line.Kind == LineKind::Plain || line.Kind == LineKind::Literal;
     lineNo_ = line.SourceLine;
     // The limit of a stored line, held to each row of a wrapped one.
@@ -884,12 +1057,13 @@ ParseResult Parser::Parse(std::string_view source) {
       firstColumn = 2;
     }
     if (mode_ == PictureMode::None) TextLine(body, firstColumn);
+    else if (mode_ == PictureMode::Table) TableRowLine(body, firstColumn);
     else PictureLine(body, firstColumn);
   }
   ++lineNo_;
   if (mode_ != PictureMode::None) {
     lineNo_ = pictureStart_;
-    Error(1, "@picture without @end");
+    Error(1, mode_ == PictureMode::Table ? "@table without @end" : "@picture without @end");
   }
   if (pendingSection_) ErrorAt(pendingSection_, 1, kEmptySection);
   if (issue_.Lines.empty() && out_.Errors.empty()) {
