@@ -330,6 +330,7 @@ bool Compile(const std::string& fileName, const std::string& source, const Compi
   };
   ParseOptions parseOptions;
   parseOptions.Strict = options.Strict;
+  parseOptions.Folder = FolderOf(fileName);
   out.Parsed = ParseSource(source, parseOptions);
   ParseResult& parsed = out.Parsed;
   if (!options.ProgramFolders.empty()) {

@@ -1,6 +1,7 @@
 #include "source.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "advice.h"
 #include "document/image.h"
+#include "pngpicture.h"
 #include "text.h"
 #include "typography.h"
 #include "table.h"
@@ -54,6 +56,16 @@ std::string_view Keyword(std::string_view arg) {
   while (a < b && (arg[a] == ' ' || arg[a] == '\t')) ++a;
   while (b > a && (arg[b - 1] == ' ' || arg[b - 1] == '\t')) --b;
   return arg.substr(a, b - a);
+}
+
+// "FILE.png" or "FILE.png width=N": a picture made from an image.
+bool IsImageName(std::string_view arg) {
+  arg = Keyword(arg);
+  if (size_t w = arg.rfind(" width="); w != std::string_view::npos) arg = Keyword(arg.substr(0, w));
+  if (arg.size() < 5) return false;
+  std::string end(arg.substr(arg.size() - 4));
+  for (char& ch : end) ch = char(std::tolower(uint8_t(ch)));
+  return end == ".png";
 }
 
 int HexDigit(int32_t c) {
@@ -152,6 +164,7 @@ class Parser {
   bool Once(int& seenAt, const char* name, int column);
   void AddLine(Line line, bool forceLiteral, std::vector<int> columns = {});
   void WrapLines();
+  void ImagePicture(std::string_view arg, int argColumn);
   void TableRowLine(std::string_view body, int firstColumn);
   std::optional<std::string> CellText(const Chars& c, size_t from, size_t to);
   void EndTable();
@@ -396,6 +409,8 @@ void Parser::Directive(std::string_view line) {
     if (arg == "on") issue_.PhraseCoding = true;
     else if (arg == "off") issue_.PhraseCoding = false;
     else Error(argColumn, "@phrases takes on or off");
+  } else if (name == "picture" && IsImageName(arg)) {
+    ImagePicture(arg, argColumn);
   } else if (name == "picture") {
     arg = Keyword(arg);
     if (arg == "ansi") mode_ = PictureMode::Ansi;
@@ -403,7 +418,7 @@ void Parser::Directive(std::string_view line) {
     else if (arg == "plain") mode_ = PictureMode::Plain;
     else if (arg == "plain-cells") mode_ = PictureMode::PlainCells;
     else {
-      Error(argColumn, "@picture takes ansi, cells, plain or plain-cells");
+      Error(argColumn, "@picture takes ansi, cells, plain, plain-cells or an image FILE.png [width=N]");
       mode_ = PictureMode::Skip;  // its lines and @end are passed over
       pictureStart_ = lineNo_;
       return;
@@ -819,6 +834,32 @@ void Parser::WarnWhereNamesAreCut() {
                                (shown < length ? " as the menu leaves it" : "") + "; beside the title of " +
                                std::to_string(title) + " characters the title row has room for " +
                                std::to_string(titleRoom) + ", and a longer name is written over the end of the title");
+  }
+}
+
+void Parser::ImagePicture(std::string_view arg, int argColumn) {
+  std::string_view name = Keyword(arg);
+  int column = argColumn + int(name.data() - arg.data());
+  int width = 0;
+  if (size_t w = name.rfind(" width="); w != std::string_view::npos) {
+    auto n = Number(name.substr(w + 7), column + int(w) + 7, 1, kMaxPictureWidth, "the picture's width");
+    if (!n) return;
+    width = *n;
+    name = Keyword(name.substr(0, w));
+  }
+  std::string path(name);
+  if (!path.starts_with('/') && !options_.Folder.empty()) path = options_.Folder + "/" + path;
+  std::vector<std::vector<Run>> lines;
+  std::string error;
+  if (!PngPicture(path, width, lines, error)) {
+    Error(column, error);
+    return;
+  }
+  for (auto& runs : lines) {
+    Line line;
+    line.Kind = LineKind::Picture;
+    line.Runs = std::move(runs);
+    AddLine(std::move(line), false);
   }
 }
 

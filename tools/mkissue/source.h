@@ -11,6 +11,7 @@ namespace mkissue {
 
 struct ParseOptions {
   bool Strict = false;  // a character's stand-in is an error, not a warning
+  std::string Folder;   // where files a source names are found ("": the current folder)
 };
 
 // A program a marker line names, as the reader will look for it.
