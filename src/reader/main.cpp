@@ -18,12 +18,13 @@ const char kUsage[] =
     "Shows the magazine's issue full-screen in the terminal.  SCHEME is a colour\n"
     "scheme, 0 to 18 (default: the issue's own).  Settings are read from the\n"
     "environment: READER_ISSUE, READER_ROWS, READER_ADAPTER, READER_PRINTER,\n"
-    "READER_MOUSE, READER_EMS, READER_DRIVE_C, READER_SECURE (1: X runs no\n"
-    "program, T writes only into the current folder).  A TERM the terminfo\n"
-    "database lacks is drawn with a built-in description of its family\n"
-    "(xterm-256color, screen-256color, linux or vt100); only dumb, an empty and\n"
-    "a missing TERM are refused.  The keys, the settings and the exit codes are\n"
-    "described in the manual: man reader\n";
+    "READER_MOUSE, READER_EMS, READER_DRIVE_C, READER_LINE (the line to open\n"
+    "at, instead of the section menu), READER_SECURE (1: X runs no program, T\n"
+    "writes only into the current folder).  A TERM the terminfo database lacks\n"
+    "is drawn with a built-in description of its family (xterm-256color,\n"
+    "screen-256color, linux or vt100); only dumb, an empty and a missing TERM\n"
+    "are refused.  The keys, the settings and the exit codes are described in\n"
+    "the manual: man reader\n";
 
 // --help and --version are answered before anything else, the screen
 // included; every other argument is the scheme's.

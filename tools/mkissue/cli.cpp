@@ -120,23 +120,34 @@ std::vector<std::string> ProgramFolders(const std::string& sourcePath) {
   return folders;
 }
 
-// The warnings of one run, and their count at the end.
+// The faults and warnings of one run, and their count at the end.
 struct WarningCount {
-  int Count = 0;
+  int Errors = 0, Count = 0;
   void Print(const std::vector<std::string>& warnings) {
     for (const std::string& w : warnings) PrintMessage(w);
     Count += int(warnings.size());
   }
+  std::string Counts() const {
+    std::string n;
+    if (Errors) n = std::to_string(Errors) + (Errors == 1 ? " error" : " errors");
+    if (Errors && Count) n += ", ";
+    if (Count) n += std::to_string(Count) + (Count == 1 ? " warning" : " warnings");
+    return n;
+  }
   // False when -Werror makes the warnings fatal.
   bool Finish(bool werror) const {
-    if (Count == 0) return true;
-    std::string n = std::to_string(Count) + (Count == 1 ? " warning" : " warnings");
-    if (werror) {
-      Report(n + ", treated as errors (-Werror): nothing written");
-      return false;
-    }
-    Report(n);
-    return true;
+    if (Count == 0 || !werror) return true;
+    Report(Counts() + ", treated as errors (-Werror); nothing written");
+    return false;
+  }
+  // The last line of a run that wrote nothing for its faults.
+  void Failed() const {
+    if (Errors || Count) Report(Counts() + "; nothing written");
+  }
+  // The last line of a run that wrote its output (to a file, or when
+  // empty, to standard output).
+  void Written(const std::string& file) const {
+    if (Count) Report(Counts() + (file.empty() ? std::string() : "; written " + file));
   }
 };
 
@@ -186,8 +197,9 @@ bool LoadInput(const std::string& path, const Args& a, WarningCount& warnings, I
   options.ProgramFolders = ProgramFolders(path);
   Compiled built;
   bool ok = Compile(path, data, options, built);
-  for (const std::string& m : built.Errors) PrintMessage(m);
-  warnings.Print(built.Warnings);
+  for (const std::string& m : built.Messages) PrintMessage(m);
+  warnings.Errors += built.ErrorCount;
+  warnings.Count += int(built.Warnings.size());
   if (!ok) return false;
   in.Image = std::move(built.Image);
   in.FromSource = true;
@@ -380,6 +392,7 @@ bool Compile(const std::string& fileName, const std::string& source, const Compi
   };
   ParseOptions parseOptions;
   parseOptions.Strict = options.Strict;
+  parseOptions.Folder = FolderOf(fileName);
   out.Parsed = ParseSource(source, parseOptions);
   ParseResult& parsed = out.Parsed;
   if (!options.ProgramFolders.empty()) {
@@ -398,19 +411,40 @@ bool Compile(const std::string& fileName, const std::string& source, const Compi
       return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
     });
   }
-  for (const Diagnostic& d : parsed.Errors) out.Errors.push_back(format(d, ""));
-  for (const Diagnostic& d : parsed.Warnings) out.Warnings.push_back(format(d, "warning: "));
-  if (!parsed.Errors.empty()) return false;
+  // Every message with its place, for the list in the source's order.
+  struct Placed {
+    int Line, Column, Rank;  // rank: errors before warnings at one place
+    std::string Text;
+  };
+  std::vector<Placed> placed;
+  auto error = [&](const Diagnostic& d) {
+    out.Errors.push_back(format(d, ""));
+    placed.push_back({d.Line ? d.Line : INT_MAX, d.Column, 0, out.Errors.back()});
+  };
+  auto finish = [&](bool ok) {
+    for (const Diagnostic& d : parsed.Warnings) {
+      out.Warnings.push_back(format(d, "warning: "));
+      placed.push_back({d.Line ? d.Line : INT_MAX, d.Column, 1, out.Warnings.back()});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+      return a.Line != b.Line ? a.Line < b.Line : a.Rank != b.Rank ? a.Rank < b.Rank : a.Column < b.Column;
+    });
+    for (Placed& p : placed) out.Messages.push_back(std::move(p.Text));
+    out.ErrorCount = int(out.Errors.size()) + parsed.UnlistedErrors - (parsed.UnlistedErrors ? 1 : 0);
+    return ok;
+  };
+  for (const Diagnostic& d : parsed.Errors) error(d);
+  if (!parsed.Errors.empty()) return finish(false);
   BuildOutput built = BuildImage(parsed.Result);
-  for (const Diagnostic& d : built.Errors) out.Errors.push_back(format(d, ""));
-  if (!built.Errors.empty()) return false;
+  for (const Diagnostic& d : built.Errors) error(d);
+  if (!built.Errors.empty()) return finish(false);
   std::string fault = VerifyImage(parsed.Result, built.Image);
   if (!fault.empty()) {
-    out.Errors.push_back("mkissue: " + fileName + ": internal fault, the image does not decode as built: " + fault);
-    return false;
+    error({0, 0, "internal fault, the image does not decode as built: " + fault});
+    return finish(false);
   }
   out.Image = std::move(built.Image);
-  return true;
+  return finish(true);
 }
 
 bool CompileSource(const std::string& fileName, const std::string& source, std::vector<uint8_t>& image,
@@ -553,12 +587,21 @@ int RunCommand(int argc, char** argv) {
   WarningCount warnings;
   Input in;
   if (!LoadInput(input, a, warnings, in)) {
-    warnings.Finish(false);
+    warnings.Failed();
     return 1;
   }
-  if (c == "pack") return Pack(a, in, warnings);
+  if (c == "pack") {
+    int code = Pack(a, in, warnings);
+    if (code == 0) warnings.Written(a.Output);
+    return code;
+  }
   if (!warnings.Finish(a.Werror)) return 1;
-  if (c == "build") return WriteOutput(a.Output, in.Image.data(), in.Image.size(), 0666, error) ? 0 : (Report(error), 1);
+  auto wrote = [&](bool ok) {
+    if (!ok) Report(error);
+    if (ok) warnings.Written(a.Output);
+    return ok ? 0 : 1;
+  };
+  if (c == "build") return wrote(WriteOutput(a.Output, in.Image.data(), in.Image.size(), 0666, error));
 
   ImageContents contents;
   ReadImage(in.Image, contents, error);
@@ -579,9 +622,11 @@ int RunCommand(int argc, char** argv) {
     }
     text = ImageStats(contents, figures);
   }
-  if (needsOutput) return WriteOutput(a.Output, text.data(), text.size(), 0666, error) ? 0 : (Report(error), 1);
+  if (needsOutput) return wrote(WriteOutput(a.Output, text.data(), text.size(), 0666, error));
   std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) != 0) return 1;
+  warnings.Written("");
+  return 0;
 }
 
 }  // namespace mkissue

@@ -24,6 +24,10 @@ struct Compiled {
   std::vector<uint8_t> Image;
   std::vector<std::string> Errors;    // FILE:LINE:COLUMN: message
   std::vector<std::string> Warnings;  // FILE:LINE:COLUMN: warning: message
+  // Both, in the order of the source's lines (an error before a warning of
+  // its line); faults of no line come last.
+  std::vector<std::string> Messages;
+  int ErrorCount = 0;  // the faults, those beyond the listed ones too
   ParseResult Parsed;                 // what the source held, after wrapping
 };
 

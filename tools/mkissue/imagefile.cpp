@@ -155,6 +155,18 @@ std::vector<std::string> AnsiSource(const std::vector<const StoredLine*>& block)
 }
 
 // Whether the ANSI form of the block reads back as the very same runs.
+// A picture of half blocks (as made from an image), whose colours change
+// from cell to cell: clearer as cells than as ANSI art.
+bool HalfBlocks(const std::vector<const StoredLine*>& block) {
+  bool half = false;
+  for (const StoredLine* line : block)
+    for (const Run& r : line->Runs) {
+      if (r.Char != ' ' && r.Char != 219 && r.Char != 220 && r.Char != 223) return false;
+      half |= r.Char == 220 || r.Char == 223;
+    }
+  return half;
+}
+
 bool AnsiRebuilds(const std::vector<const StoredLine*>& block, const std::vector<std::string>& ansi) {
   std::string source = "@picture ansi\n";
   for (const std::string& line : ansi) source += line + "\n";
@@ -356,7 +368,7 @@ std::string UnpackSource(const ImageContents& image) {
         block.push_back(&image.Lines[m]);
       }
       std::vector<std::string> ansi = AnsiSource(block);
-      if (AnsiRebuilds(block, ansi)) {
+      if (!HalfBlocks(block) && AnsiRebuilds(block, ansi)) {
         out += "@picture ansi\n";
         for (const std::string& a : ansi) out += a + "\n";
         out += "@end\n";

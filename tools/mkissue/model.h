@@ -30,6 +30,7 @@ struct Section {
   std::string Name;
   int FirstLine = 1;  // 1-based line number
   int SourceLine = 0;
+  int SourceColumn = 0;  // where the name begins in its source line
 };
 
 // Output rights as the header stores them.

@@ -11,6 +11,7 @@ namespace mkissue {
 
 struct ParseOptions {
   bool Strict = false;  // a character's stand-in is an error, not a warning
+  std::string Folder;   // where files a source names are found ("": the current folder)
 };
 
 // A program a marker line names, as the reader will look for it.
@@ -26,6 +27,7 @@ struct ParseResult {
   std::vector<MarkerProgram> Programs;
   int WrappedLines = 0;  // source lines broken into rows
   int CutLines = 0;      // lines wider than the screen, left whole
+  int UnlistedErrors = 0;  // faults beyond those in Errors (counted there by one line)
 };
 
 ParseResult ParseSource(std::string_view source, const ParseOptions& options = {});

@@ -50,6 +50,7 @@ constexpr Entry kStandIns[] = {
     {0x2002, " "}, {0x2003, " "}, {0x2004, " "}, {0x2005, " "}, {0x2006, " "},
     {0x2007, " "}, {0x2008, " "}, {0x2009, " "}, {0x200A, " "},
     {0x200B, ""},     // zero width space
+    {0x200D, ""},     // zero width joiner
     {0x2010, "-"}, {0x2011, "-"}, {0x2012, "-"},
     {0x2013, "-"},    // en dash
     {0x2014, "--"},   // em dash
@@ -69,6 +70,7 @@ constexpr Entry kStandIns[] = {
     {0x2153, "1/3"}, {0x2154, "2/3"},
     {0x2212, "-"},    // minus sign
     {0x2260, "/="},
+    {0xFE0E, ""}, {0xFE0F, ""},  // text or emoji presentation of the character before
     {0xFEFF, ""},     // a byte order mark inside the text
 };
 

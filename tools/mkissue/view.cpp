@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string_view>
 
 #include "cli.h"
 #include "outputfile/outputfile.h"
@@ -35,8 +37,45 @@ bool ReadText(const std::string& path, std::string& data) {
   return ok;
 }
 
-// Builds the source into the image file; false with the messages printed.
-bool BuildInto(const ViewOptions& o, const std::string& image) {
+// What a watch keeps from one build to the next.
+struct WatchState {
+  bool HadGood = false;
+  std::multiset<std::string> GoodWarnings;  // of the last good build, without their places
+  std::string Source;                       // the text last built
+  int StartLine = 0;                        // where the reader opens; 0: as it chooses
+};
+
+// A warning's message without its FILE:LINE:COLUMN, which moves with edits.
+std::string WithoutPlace(const std::string& warning) {
+  size_t at = warning.find(": warning: ");
+  return at == std::string::npos ? warning : warning.substr(at + 2);
+}
+
+// The first line of the new source that differs from the old one (1-based),
+// 0 when they are the same.
+int FirstChangedLine(std::string_view before, std::string_view after) {
+  int line = 1;
+  size_t i = 0;
+  while (i < before.size() && i < after.size() && before[i] == after[i])
+    if (before[i++] == '\n') ++line;
+  return i == before.size() && i == after.size() ? 0 : line;
+}
+
+// The issue's line that shows what was written at source line changed: the
+// first built from it or after it.  0 (the reader's own start) when the
+// change comes before every text line, as a header directive does.
+int LineOfChange(const Issue& issue, int changed) {
+  if (changed == 0 || issue.Lines.empty() || changed < issue.Lines.front().SourceLine) return 0;
+  for (size_t n = 0; n < issue.Lines.size(); ++n)
+    if (issue.Lines[n].SourceLine >= changed) return int(n) + 1;
+  return int(issue.Lines.size());
+}
+
+// Builds the source into the image file; false with the messages printed:
+// all of them in the source's order after a good build; after a failed one
+// in a watch, the errors first and then only the warnings the last good
+// build did not have, so that the faults stay in sight.
+bool BuildInto(const ViewOptions& o, const std::string& image, WatchState& state) {
   std::string source;
   if (!ReadText(o.Source, source)) {
     PrintMessage("mkissue: " + o.Source + ": " + std::strerror(errno));
@@ -47,22 +86,56 @@ bool BuildInto(const ViewOptions& o, const std::string& image) {
   options.ProgramFolders = o.ProgramFolders;
   Compiled built;
   bool ok = Compile(o.Source, source, options, built);
-  for (const std::string& m : built.Errors) PrintMessage(m);
-  for (const std::string& m : built.Warnings) PrintMessage(m);
-  if (ok && o.Werror && !built.Warnings.empty()) {
-    PrintMessage("mkissue: warnings treated as errors (-Werror)");
-    ok = false;
+  bool werror = ok && o.Werror && !built.Warnings.empty();
+  size_t errors = size_t(built.ErrorCount) + (werror ? built.Warnings.size() : 0);
+  auto counts = [&] {
+    std::string n;
+    if (errors && !werror) n = std::to_string(errors) + (errors == 1 ? " error" : " errors");
+    if (!n.empty() && !built.Warnings.empty()) n += ", ";
+    if (!built.Warnings.empty())
+      n += std::to_string(built.Warnings.size()) + (built.Warnings.size() == 1 ? " warning" : " warnings");
+    return n;
+  };
+  if (ok && !werror) {
+    for (const std::string& m : built.Messages) PrintMessage(m);
+    if (!built.Warnings.empty()) PrintMessage("mkissue: " + counts());
+  } else {
+    for (const std::string& m : built.Errors) PrintMessage(m);
+    // With -Werror the warnings are the faults: all are listed.
+    std::multiset<std::string> known = state.HadGood && !werror ? state.GoodWarnings : std::multiset<std::string>();
+    size_t hidden = 0;
+    for (const std::string& m : built.Warnings) {
+      auto it = known.find(WithoutPlace(m));
+      if (it == known.end()) {
+        PrintMessage(m);
+      } else {
+        known.erase(it);
+        ++hidden;
+      }
+    }
+    std::string line = "mkissue: " + counts() + (werror ? ", treated as errors (-Werror)" : "") + "; nothing shown";
+    if (hidden)
+      line += " (" + std::to_string(hidden) + (hidden == 1 ? " warning" : " warnings") +
+              " of the last good build not listed again)";
+    PrintMessage(line);
+    return false;
   }
-  if (!ok) return false;
   std::string error;
   if (!WriteOutput(image, built.Image.data(), built.Image.size(), 0600, error)) {
     PrintMessage("mkissue: " + error);
     return false;
   }
+  // A save without a change keeps the place the one before chose.
+  int changed = state.HadGood ? FirstChangedLine(state.Source, source) : 0;
+  if (changed) state.StartLine = LineOfChange(built.Parsed.Result, changed);
+  state.HadGood = true;
+  state.Source = std::move(source);
+  state.GoodWarnings.clear();
+  for (const std::string& m : built.Warnings) state.GoodWarnings.insert(WithoutPlace(m));
   return true;
 }
 
-pid_t StartReader(const std::string& reader, const std::string& image) {
+pid_t StartReader(const std::string& reader, const std::string& image, int line = 0) {
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
@@ -72,6 +145,7 @@ pid_t StartReader(const std::string& reader, const std::string& image) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(128 + SIGTERM);
     setenv("READER_ISSUE", image.c_str(), 1);
+    if (line > 0) setenv("READER_LINE", std::to_string(line).c_str(), 1);
     execl(reader.c_str(), reader.c_str(), static_cast<char*>(nullptr));
     PrintMessage("mkissue: the reader program: " + reader + ": " + std::strerror(errno) +
                  " (give its place with --reader PATH)");
@@ -146,8 +220,9 @@ int ViewSource(const ViewOptions& o) {
   sigaction(SIGHUP, &ending, &oldHup);
 
   int code = 1;
+  WatchState state;
   if (!o.Watch) {
-    if (BuildInto(o, image)) {
+    if (BuildInto(o, image, state)) {
       pid_t pid = Ending ? -1 : StartReader(o.Reader, image);
       code = pid > 0 ? WaitReader(pid) : 1;
     }
@@ -162,7 +237,7 @@ int ViewSource(const ViewOptions& o) {
       // Without a reader, Ctrl+C ends the watch (and the temporary image goes).
       struct sigaction interrupt {};
       interrupt.sa_handler = OnInterrupt;
-      pid_t pid = BuildInto(o, image) ? StartReader(o.Reader, image) : -1;
+      pid_t pid = BuildInto(o, image, state) ? StartReader(o.Reader, image) : -1;
       if (pid < 0) {
         PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
         sigaction(SIGINT, &interrupt, nullptr);
@@ -202,9 +277,9 @@ int ViewSource(const ViewOptions& o) {
           WaitReader(pid);
           pid = -1;
         }
-        if (BuildInto(o, image)) {
+        if (BuildInto(o, image, state)) {
           sigaction(SIGINT, &ignore, nullptr);
-          pid = StartReader(o.Reader, image);
+          pid = StartReader(o.Reader, image, state.StartLine);
         } else {
           PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
           sigaction(SIGINT, &interrupt, nullptr);

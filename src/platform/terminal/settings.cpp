@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/process.h"
+#include <string>
 
 namespace platform::terminal {
 namespace {
@@ -32,6 +33,11 @@ bool FolderUnderstood(std::string_view value) {
   return stat(std::string(value).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// READER_LINE: a line number the reader starts at instead of its menu.
+bool LineUnderstood(std::string_view value) {
+  return value.size() <= 5 && value[0] != '0' && KilobytesUnderstood(value) && std::stoi(std::string(value)) <= 16800;
+}
+
 struct Check {
   const char* Name;
   bool (*Understood)(std::string_view value);
@@ -45,6 +51,7 @@ const Check kChecks[] = {
     {"READER_MOUSE", SwitchUnderstood, "0 or 1"},
     {"READER_DRIVE_C", FolderUnderstood, "a folder"},
     {"READER_SECURE", SwitchUnderstood, "0 or 1"},
+    {"READER_LINE", LineUnderstood, "a line number from 1 to 16800"},
 };
 
 }  // namespace

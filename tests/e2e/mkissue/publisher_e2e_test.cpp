@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,67 @@ TEST_F(PublisherTerminal, ViewShowsTheSourceAndWatchShowsItAgainWhenSaved) {
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
   EXPECT_NE(std::system(("ls " + ShellQuote(dir_) + "/mkissue-view-* >/dev/null 2>&1").c_str()), 0);
+}
+
+// Two sections of fifty lines each: "Para 001" on source line 3 to "Para
+// 100" on source line 103.
+std::string TwoSections(int edited = 0, const std::string& extra = "") {
+  std::string s = "@title Place test\n@section First\n";
+  for (int n = 1; n <= 100; ++n) {
+    if (n == 51) s += "@section Second\n";
+    char label[16];
+    std::snprintf(label, sizeof label, "Para %03d", n);
+    s += std::string(label) + (n == edited ? " edited" + extra : "") + "\n";
+  }
+  return s;
+}
+
+TEST_F(PublisherTerminal, WatchOpensTheRebuiltIssueWhereTheSourceChanged) {
+  Write("issue.txt", TwoSections());
+  TmuxSession t(ShellQuote(BinPath("mkissue")) + " view --watch issue.txt", 80, 25, {"TMPDIR=" + dir_}, dir_);
+  ASSERT_TRUE(t.WaitFor("Select with arrow keys")) << t.Capture();
+  Write("issue.txt", TwoSections(77));
+  // The line of the edit at the top of the window, in its section.
+  ASSERT_TRUE(t.WaitFor("        Para 077 edited")) << t.Capture();
+  std::vector<std::string> rows = t.Lines();
+  EXPECT_EQ(rows[1], "        Para 077 edited") << t.Capture();
+  EXPECT_NE(rows[0].find("\u00a7-Second"), std::string::npos) << rows[0];
+  Write("issue.txt", TwoSections(12));
+  ASSERT_TRUE(t.WaitFor("        Para 012 edited")) << t.Capture();
+  EXPECT_EQ(t.Lines()[1], "        Para 012 edited");
+  // A change of the header comes before every line: the menu, as at first.
+  std::string retitled = TwoSections(12);
+  retitled.replace(0, 17, "@title Other tit");
+  Write("issue.txt", retitled);
+  ASSERT_TRUE(t.WaitFor("Select with arrow keys")) << t.Capture();
+  t.Type("q");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// A failed rebuild lists its errors first and then only the warnings the
+// last good build did not have; the count line tells how many it held back.
+TEST_F(PublisherTerminal, AFailedRebuildShowsItsErrorsFirstAndOnlyNewWarnings) {
+  const std::string quoted = "A \u201Cquote\u201D here\n";  // two stand-in warnings
+  Write("issue.txt", quoted + TwoSections());
+  TmuxSession t("trap '' INT; " + ShellQuote(BinPath("mkissue")) + " view --watch issue.txt", 160, 25,
+                {"TMPDIR=" + dir_}, dir_);
+  ASSERT_TRUE(t.WaitFor("Select with arrow keys")) << t.Capture();
+  Write("issue.txt", quoted + "a {b}bold\n" + TwoSections(90, " ~"));
+  ASSERT_TRUE(t.WaitFor("waiting for issue.txt to change")) << t.Capture();
+  // What the first build printed stays above, before the reader's screen.
+  std::string screen = t.Capture();
+  screen = screen.substr(screen.find("mkissue: 2 warnings\n") + 20);
+  size_t error = screen.find("issue.txt:95:17: a \"~\" cannot stand");
+  size_t fresh = screen.find("issue.txt:2:3: warning: bold is still on");
+  size_t count = screen.find("mkissue: 1 error, 3 warnings; nothing shown (2 warnings of the last good build not "
+                             "listed again)");
+  EXPECT_NE(error, std::string::npos) << screen;
+  EXPECT_NE(fresh, std::string::npos) << screen;
+  EXPECT_LT(error, fresh) << screen;
+  EXPECT_LT(fresh, count) << screen;
+  EXPECT_EQ(screen.find("U+201C"), std::string::npos) << screen;
+  t.SendKeys("C-c");
+  EXPECT_EQ(t.WaitExit(), 130);
 }
 
 TEST_F(PublisherTerminal, CtrlCEndsAWatchThatWaitsForAGoodSave) {

@@ -164,6 +164,26 @@ TEST_P(ReaderE2E, MenuChoiceAndQuitFromTheMenu) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+// READER_LINE opens the text at that line instead of the menu; a line past
+// the end shows the last page, as End does, and M still opens the menu.
+TEST_P(ReaderE2E, StartsAtTheLineItIsGiven) {
+  const int rows = GetParam();
+  for (auto [line, top] : {std::pair{"57", 57}, {"1", 1}, {"16800", 120 - (rows - 3)}}) {
+    TmuxSession t(testsupport::ShellQuote(testsupport::BinPath("reader")), 80, rows,
+                  {"READER_ISSUE=" + issue_, std::string("READER_LINE=") + line});
+    const std::string want = "Line " + viewertest::LineLabel(top).substr(1);
+    ASSERT_TRUE(WaitRow(t, 2, "        " + want)) << line << "\n" << t.Capture();
+    EXPECT_EQ(t.Capture().find("Select with arrow keys"), std::string::npos) << line;
+    EXPECT_NE(RowOf(t, 1).find(top >= 80 ? "\u00a7-Ending" : top >= 40 ? "\u00a7-Middle" : "\u00a7-Intro"),
+              std::string::npos)
+        << line << ": " << RowOf(t, 1);
+    t.SendKeys("m");
+    ASSERT_TRUE(t.WaitFor("Select with arrow keys")) << line;
+    t.SendKeys("q");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminal, ReaderE2E, ::testing::Values(25, 50));
 
 }  // namespace
@@ -350,6 +370,7 @@ TEST(ReaderSettings, AValueNotUnderstoodIsNamedBeforeTheScreenIsTouched) {
       {"READER_EMS=lots", "reader: READER_EMS=lots is not understood: it takes a number of KB, 0 for no expanded memory"},
       {"READER_MOUSE=on", "reader: READER_MOUSE=on is not understood: it takes 0 or 1"},
       {"READER_DRIVE_C=/no/such/folder", "reader: READER_DRIVE_C=/no/such/folder is not understood: it takes a folder"},
+      {"READER_LINE=top", "reader: READER_LINE=top is not understood: it takes a line number from 1 to 16800"},
   };
   for (const Case& c : cases) {
     TmuxSession t("echo BEFORE; " + testsupport::ShellQuote(testsupport::BinPath("reader")), 100, 25, {c.setting});

@@ -59,7 +59,8 @@ TEST_F(Cli, BadSourceFailsAndLeavesTheOldImage) {
   Result r = Run("build " + Path("bad.txt") + " -o " + Path("out.img"));
   EXPECT_EQ(r.Code, 1);
   EXPECT_EQ(r.Err, Path("bad.txt") + ":2:5: a \"~\" cannot stand in a text line: byte 126 is the page mark "
-                                     "(write {~} for one)\n");
+                                     "(write {~} for one)\n"
+                   "mkissue: 1 error; nothing written\n");
   EXPECT_EQ(Read(Path("out.img")), "old");
   for (const auto& e : fs::directory_iterator(dir_))  // no temporary left behind
     EXPECT_EQ(e.path().filename().string().find("out.img."), std::string::npos);

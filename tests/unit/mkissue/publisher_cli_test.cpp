@@ -32,18 +32,39 @@ TEST_F(Publisher, WarningsAreCountedAndWerrorMakesThemFatal) {
       "t.txt:1:9: warning: U+201D \u201D has no code page 437 form; written as '\"' (once)\n";
   Result r = Run("build t.txt -o t.img");
   EXPECT_EQ(r.Code, 0);
-  EXPECT_EQ(r.Err, warnings + "mkissue: 2 warnings\n");
+  EXPECT_EQ(r.Err, warnings + "mkissue: 2 warnings; written t.img\n");
   EXPECT_EQ(fs::file_size(Path("t.img")), document::kImageSize);
   fs::remove(Path("t.img"));
   for (const char* command : {"build t.txt -o t.img -Werror", "pack t.txt -o t.img -Werror", "text t.txt -o t.img -Werror"}) {
     r = Run(command);
     EXPECT_EQ(r.Code, 1) << command;
-    EXPECT_EQ(r.Err, warnings + "mkissue: 2 warnings, treated as errors (-Werror): nothing written\n") << command;
+    EXPECT_EQ(r.Err, warnings + "mkissue: 2 warnings, treated as errors (-Werror); nothing written\n") << command;
     EXPECT_FALSE(fs::exists(Path("t.img"))) << command;
   }
   r = Run("build t.txt -o t.img --strict");
   EXPECT_EQ(r.Code, 1);
   EXPECT_EQ(r.Err.substr(0, 11), "t.txt:1:3: ");
+  EXPECT_FALSE(fs::exists(Path("t.img")));
+}
+
+// Errors and warnings come in the order of the source's lines, and the
+// count of both ends a failed build; faults beyond the list are counted.
+TEST_F(Publisher, AFailedBuildListsItsMessagesInLineOrderAndCountsThem) {
+  Write("t.txt", "A \u201Cq.\n{b}x ~\nfine\nbad {zz}\n");
+  Result r = Run("build t.txt -o t.img");
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err,
+            "t.txt:1:3: warning: U+201C \u201C has no code page 437 form; written as '\"' (once)\n"
+            "t.txt:2:6: a \"~\" cannot stand in a text line: byte 126 is the page mark (write {~} for one)\n"
+            "t.txt:4:5: unknown markup {zz}\n"
+            "mkissue: 2 errors, 1 warning; nothing written\n");
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "a~\n";
+  Write("t.txt", many);
+  r = Run("build t.txt -o t.img");
+  EXPECT_NE(r.Err.find("mkissue: t.txt: and 10 more faults, not listed\nmkissue: 60 errors; nothing written\n"),
+            std::string::npos)
+      << r.Err;
   EXPECT_FALSE(fs::exists(Path("t.img")));
 }
 
@@ -61,7 +82,7 @@ TEST_F(Publisher, ControlBytesOfTheSourceAreShownEscaped) {
     Write("t.txt", c.Source);
     Result r = Run("build t.txt -o t.img");
     EXPECT_EQ(r.Code, 1);
-    EXPECT_EQ(r.Err, c.Err);
+    EXPECT_EQ(r.Err, c.Err + "mkissue: 1 error; nothing written\n");
   }
 }
 
@@ -131,7 +152,7 @@ TEST_F(Publisher, PackWithWritesAFolderAndWarnsForWhatItDoesNotCarry) {
             "t.txt:2:7: warning: the program other is neither beside the source, beside mkissue nor on PATH: the "
             "reader will not find it there\n"
             "t.txt:2:7: warning: the program other is not carried by the packed program (add --with other)\n"
-            "mkissue: 2 warnings\n");
+            "mkissue: 2 warnings; written zine\n");
   EXPECT_EQ(Read(Path("zine/hello")), Read(Path("hello")));
   EXPECT_EQ(access(Path("zine/hello").c_str(), X_OK), 0);
   EXPECT_EQ(access(Path("zine/zine").c_str(), X_OK), 0);

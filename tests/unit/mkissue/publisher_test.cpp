@@ -86,7 +86,8 @@ TEST(Typography, HeaderTextsPicturesStrictAndCharactersWithoutAStandIn) {
   // A picture keeps its columns: only one-character stand-ins.
   b = Build("@picture plain\n\u2019x\u2026\n@end\n");
   ASSERT_FALSE(b.Ok);
-  EXPECT_EQ(b.Errors, std::vector<std::string>{"t.txt:2:3: U+2026 \u2026 has no code page 437 form"});
+  EXPECT_EQ(b.Errors, std::vector<std::string>{"t.txt:2:3: U+2026 \u2026 has no code page 437 form: leave it out, or "
+                                               "write {xHH} for any byte of code page 437"});
   CompileOptions strict;
   strict.Strict = true;
   b = Build("a\u2019b\u2019\n", strict);
@@ -96,7 +97,50 @@ TEST(Typography, HeaderTextsPicturesStrictAndCharactersWithoutAStandIn) {
                           "t.txt:1:4: U+2019 \u2019 has no code page 437 form (its stand-in \"'\" is refused by --strict)"}));
   b = Build("ok \u0107\n");
   ASSERT_FALSE(b.Ok);
-  EXPECT_EQ(b.Errors, std::vector<std::string>{"t.txt:1:4: U+0107 \u0107 has no code page 437 form"});
+  EXPECT_EQ(b.Errors, std::vector<std::string>{"t.txt:1:4: U+0107 \u0107 has no code page 437 form: write c (the "
+                                               "letter without its marks) instead, or {xHH} for any byte of code "
+                                               "page 437"});
+}
+
+// A character without a form is told what to write instead: the letter
+// without its marks, a stand-in for a common symbol, or a byte; an emoji is
+// named as one.
+TEST(Typography, ACharacterWithoutAFormGetsAdvice) {
+  const std::string any = " instead, or {xHH} for any byte of code page 437";
+  struct Case {
+    std::string Source, Error;
+  } cases[] = {
+      {"\u0141\n", "t.txt:1:1: U+0141 \u0141 has no code page 437 form: write L (the letter without its marks)" + any},
+      {"x\u017A\n", "t.txt:1:2: U+017A \u017A has no code page 437 form: write z (the letter without its marks)" + any},
+      // Only the mark code page 437 lacks is dropped: a with diaeresis and macron.
+      {"\u01DF\n", "t.txt:1:1: U+01DF \u01DF has no code page 437 form: write \u00E4 (the nearest that code page 437 "
+                   "has)" + any},
+      {"@section Caf\u1EBD\nx\n", "t.txt:1:13: U+1EBD \u1EBD has no code page 437 form: write e (the letter "
+                                  "without its marks)" + any},
+      {"\u2713 done\n", "t.txt:1:1: U+2713 \u2713 has no code page 437 form: write \u221A" + any},
+      {"go \u21D2 on\n", "t.txt:1:4: U+21D2 \u21D2 has no code page 437 form: write =>" + any},
+      {"hi \U0001F600\n", "t.txt:1:4: U+1F600 \U0001F600 is an emoji, which code page 437 has no form for: write "
+                          "\u263A" + any},
+      {"\U0001F389\n", "t.txt:1:1: U+1F389 \U0001F389 is an emoji, which code page 437 has no form for: leave it out, "
+                       "or write a character of code page 437 such as \u263A, or {xHH} for any byte of code page 437"},
+      {"\u4E2D\n", "t.txt:1:1: U+4E2D \u4E2D has no code page 437 form: leave it out, or write {xHH} for any byte "
+                   "of code page 437"},
+      // A picture keeps its columns: no suggestion of two characters.
+      {"@picture plain\n\uFB01\n@end\n", "t.txt:2:1: U+FB01 \uFB01 has no code page 437 form: leave it out, or write "
+                                        "{xHH} for any byte of code page 437"},
+      {"\uFB01\n", "t.txt:1:1: U+FB01 \uFB01 has no code page 437 form: write fi (the nearest that code page 437 has)" +
+                      any},
+  };
+  for (const Case& c : cases) {
+    Built b = Build(c.Source);
+    EXPECT_FALSE(b.Ok) << c.Source;
+    EXPECT_EQ(b.Errors, std::vector<std::string>{c.Error}) << c.Source;
+  }
+  // The emoji presentation selector after a character is dropped, with a warning.
+  Built b = Build("\u263A\uFE0F\n");
+  ASSERT_TRUE(b.Ok);
+  EXPECT_EQ(b.Warnings, std::vector<std::string>{"t.txt:1:2: warning: U+FE0F has no code page 437 form; written as "
+                                                 "nothing (once)"});
 }
 
 TEST(Warnings, EachNamesItsPlaceAndTheFix) {

@@ -125,7 +125,7 @@ TEST(SourceErrors, ARefusedPictureGivesNoFaultsAfterIt) {
   std::vector<uint8_t> image;
   std::vector<std::string> messages;
   EXPECT_FALSE(CompileSource("t.txt", "@picture jpeg\n~ {zz} \\e[7m\n@end\nx\n", image, messages));
-  EXPECT_EQ(messages, std::vector<std::string>{"t.txt:1:10: @picture takes ansi, cells, plain or plain-cells"});
+  EXPECT_EQ(messages, std::vector<std::string>{"t.txt:1:10: @picture takes ansi, cells, plain, plain-cells or an image FILE.png [width=N]"});
 }
 
 TEST(SourceErrors, LimitsThemselvesAreAccepted) {

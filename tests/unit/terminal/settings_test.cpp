@@ -84,6 +84,12 @@ TEST(TerminalSettings, ValuesNotUnderstoodAreNamedWithWhatIsTaken) {
       {"READER_DRIVE_C", "/no/such/folder", "READER_DRIVE_C=/no/such/folder is not understood: it takes a folder"},
       {"READER_SECURE", "1", ""},
       {"READER_SECURE", "on", "READER_SECURE=on is not understood: it takes 0 or 1"},
+      {"READER_LINE", "1", ""},
+      {"READER_LINE", "16800", ""},
+      {"READER_LINE", "0", "READER_LINE=0 is not understood: it takes a line number from 1 to 16800"},
+      {"READER_LINE", "16801", "READER_LINE=16801 is not understood: it takes a line number from 1 to 16800"},
+      {"READER_LINE", "99999999999", "READER_LINE=99999999999 is not understood: it takes a line number from 1 to 16800"},
+      {"READER_LINE", "+5", "READER_LINE=+5 is not understood: it takes a line number from 1 to 16800"},
   };
   for (const Case& c : cases) {
     Named = c.name;
