@@ -362,8 +362,6 @@ void Delay(unsigned ms) {
     if (!AskInput(InputWait::Pause, int(ms - done))) break;
 }
 
-void PresentScreen() { Present(); }
-
 InputWait CurrentInputWait() { return Hw.Waiting; }
 
 bool TakeCtrlBreak() { return CtrlBreak.exchange(false); }

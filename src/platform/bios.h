@@ -78,9 +78,6 @@ uint8_t BiosRowByte();
 // Ctrl+C is seen.
 void Delay(unsigned ms);
 
-// Shows the screen now (before a child program starts, at the end).
-void PresentScreen();
-
 // What the program is doing while the back end is asked for input, for back
 // ends that care (the headless one feeds its script by it).
 enum class InputWait : uint8_t { None, Key, Poll, Pause };

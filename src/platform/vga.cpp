@@ -194,7 +194,6 @@ void SetVgaMode(uint8_t mode) {
   }
 }
 
-uint8_t VgaMode() { return Mode; }
 std::string_view SnapshotFault() { return SnapshotFailure; }
 uint8_t* VgaFrameBuffer() { return Frame; }
 

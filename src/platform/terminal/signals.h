@@ -23,7 +23,6 @@ void SetShellModes(const struct termios& modes);
 const struct termios& ShellModes();
 // The bytes that give the terminal back (attributes, cursor, screen).
 void SetRestoreSequence(const char* data, size_t size);
-void WriteRestoreSequence();
 
 // The terminal is ours (raw mode, our screen): an ending signal restores it.
 void SetTerminalActive(bool active);
@@ -33,7 +32,6 @@ void SetChildRuns(bool runs);
 bool ChildRuns();
 // Whether SIGWINCH came since the last call.
 bool TakeResize();
-bool ResizePending();
 // The process that took the terminal (a forked child must not give it back).
 bool IsOwner();
 
