@@ -17,6 +17,8 @@ struct VideoState {
   uint16_t ScreenSegment;
 };
 extern platform::ImageVar<VideoState> Video;
+// The bottom row, where the status row and the questions go.
+inline uint8_t BottomRow() { return Video->ScreenRows; }
 
 // Console output's start-up: places the console's variables and sets
 // CurrentAttr to StartAttr.  Runs before InitVideo.

@@ -19,7 +19,7 @@ namespace {
 using platform::kEnter;
 using platform::kEsc;
 
-uint8_t BottomRow() { return console::Video->ScreenRows; }
+using console::BottomRow;
 
 // The file's 1,024-byte write buffer.  A failure shows when a full block
 // is written, or at the final flush.

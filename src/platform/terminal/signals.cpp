@@ -117,14 +117,5 @@ void LostTerminal() {
   _exit(129);
 }
 
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= size_t(n);
-  }
-}
 
 }  // namespace platform::terminal

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "platform/hostio.h"
+
 namespace platform::terminal {
 
 // Notes the actions in force (the default, or a debugging tool's handler),
@@ -41,7 +43,6 @@ void RestoreTerminalNow();
 // The terminal went away: ends as a hang-up would.
 [[noreturn]] void LostTerminal();
 
-// write() until done or failed; safe in a signal handler.
-void WriteAll(int fd, const char* data, size_t size);
+using platform::WriteAll;
 
 }  // namespace platform::terminal
