@@ -11,9 +11,10 @@
 namespace console {
 
 // A video BIOS call with its registers.
-inline platform::Regs Video10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+inline platform::Regs Video10(platform::VideoFn fn, uint8_t al = 0, uint16_t bx = 0, uint16_t cx = 0,
+                              uint16_t dx = 0) {
   platform::Regs r;
-  r.ax = ax;
+  r.ax = platform::VideoAx(fn, al);
   r.bx = bx;
   r.cx = cx;
   r.dx = dx;

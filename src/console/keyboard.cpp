@@ -70,7 +70,7 @@ bool KeyWaiting() {
   CheckBreak();
   if (Keyboard->ScanPending) return true;
   platform::Regs r;
-  r.ax = 0x0100;
+  r.ax = platform::KeyAx(platform::KeyFn::Status);
   platform::Int16(r);
   return !r.zf;
 }
@@ -82,7 +82,7 @@ uint8_t ReadRawKey() {
     return Keyboard->PendingScan;
   }
   platform::Regs r;
-  r.ax = 0x0000;
+  r.ax = platform::KeyAx(platform::KeyFn::Read);
   platform::Int16(r);
   CheckBreak();
   if (r.al() == 0 && r.ah() == 0) return 3;
@@ -137,7 +137,7 @@ void ConsoleWrite(TextRef text) {
       return;
     }
     platform::Regs r;
-    r.ax = 0x0601;
+    r.ax = platform::VideoAx(platform::VideoFn::ScrollUp, 1);
     r.bx = uint16_t(Video->CurrentAttr << 8);
     r.cx = uint16_t((w.Y1 - 1) << 8 | (w.X1 - 1));
     r.dx = uint16_t((w.Y2 - 1) << 8 | (w.X2 - 1));
@@ -148,7 +148,7 @@ void ConsoleWrite(TextRef text) {
     switch (ch) {
       case 7: {
         platform::Regs r;
-        r.ax = 0x0E07;
+        r.ax = platform::VideoAx(platform::VideoFn::Teletype, 7);  // the bell
         platform::Int10(r);
         break;
       }

@@ -35,7 +35,7 @@ struct RegionState {
 };
 platform::ImageVar<RegionState> Regions;
 
-uint8_t ActivePage() { return Video10(0x0F00).bh(); }
+uint8_t ActivePage() { return Video10(platform::VideoFn::ReadMode).bh(); }
 
 size_t CellBytes(const SavedArea& a) {
   return size_t(uint8_t(a.X2 - a.X1 + 1)) * size_t(uint8_t(a.Y2 - a.Y1 + 1)) * 2;
@@ -70,13 +70,13 @@ void CopyArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t* buffer, b
     CopyRow(cells::Offset(x1, r), buffer + (r - y1) * w * 2, w, toScreen);
 }
 
-void Scroll(uint8_t function, uint8_t lines, int top) {
+void Scroll(platform::VideoFn function, uint8_t lines, int top) {
   const WindowRect& w = Regions->Window;
-  Video10(uint16_t(function << 8 | lines), uint16_t(Video->CurrentAttr << 8),
+  Video10(function, lines, uint16_t(Video->CurrentAttr << 8),
           uint16_t((top - 1) << 8 | (w.X1 - 1)), uint16_t((w.Y2 - 1) << 8 | (w.X2 - 1)));
 }
 
-int CursorScreenRow() { return Video10(0x0300, uint16_t(ActivePage() << 8)).dh() + 1; }
+int CursorScreenRow() { return Video10(platform::VideoFn::ReadCursor, 0, uint16_t(ActivePage() << 8)).dh() + 1; }
 
 }  // namespace
 
@@ -167,7 +167,7 @@ uint8_t CursorColumn() {
 uint8_t CursorRow() { return uint8_t(CursorScreenRow() - Regions->Window.Y1 + 1); }
 
 void GetCursorState(uint8_t& column, uint8_t& row, uint8_t& startLine, uint8_t& endLine) {
-  platform::Regs r = Video10(0x0300, uint16_t(ActivePage() << 8));
+  platform::Regs r = Video10(platform::VideoFn::ReadCursor, 0, uint16_t(ActivePage() << 8));
   column = uint8_t(r.dl() + 1);
   row = uint8_t(r.dh() + 1);
   startLine = r.ch() & 0x0F;
@@ -175,11 +175,11 @@ void GetCursorState(uint8_t& column, uint8_t& row, uint8_t& startLine, uint8_t& 
 }
 
 void SetCursorPos(uint8_t column, uint8_t row) {
-  Video10(0x0200, uint16_t(ActivePage() << 8), 0, uint16_t((row - 1) << 8 | uint8_t(column - 1)));
+  Video10(platform::VideoFn::SetCursorPos, 0, uint16_t(ActivePage() << 8), 0, uint16_t((row - 1) << 8 | uint8_t(column - 1)));
 }
 
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {
-  Video10(0x0100, 0, uint16_t(startLine << 8 | endLine));
+  Video10(platform::VideoFn::SetCursorShape, 0, 0, uint16_t(startLine << 8 | endLine));
 }
 
 void ShowCursor() {
@@ -206,12 +206,12 @@ void ResetTextWindow() {
 }
 
 void ClearScreen() {
-  Scroll(0x06, 0, Regions->Window.Y1);
+  Scroll(platform::VideoFn::ScrollUp, 0, Regions->Window.Y1);
   SetCursorPos(Regions->Window.X1, Regions->Window.Y1);
 }
 
-void InsertLine() { Scroll(0x07, 1, CursorScreenRow()); }
+void InsertLine() { Scroll(platform::VideoFn::ScrollDown, 1, CursorScreenRow()); }
 
-void DeleteLine() { Scroll(0x06, 1, CursorScreenRow()); }
+void DeleteLine() { Scroll(platform::VideoFn::ScrollUp, 1, CursorScreenRow()); }
 
 }  // namespace console

@@ -16,6 +16,10 @@ platform::ImageVar<SchemeState> Scheme;
 namespace {
 
 constexpr uint8_t kLastScheme = 18;
+// Prompts are white on blue, but white on black with the stored schemes
+// whose bars are blue.
+constexpr uint8_t kPromptAttr = 0x1F, kPromptAttrOnBlueBars = 0x0F;
+constexpr uint8_t kBlueBarSchemes[] = {4, 7};
 
 struct SchemeRow {
   uint8_t Normal, A, B, C, Bar;
@@ -110,7 +114,9 @@ void StepColourScheme() {
 
 void SetPromptAttr() {
   uint8_t stored = document::Header().StoredScheme;
-  Scheme->PromptAttr = (stored == 4 || stored == 7) ? 0x0F : 0x1F;
+  bool blueBar = false;
+  for (uint8_t n : kBlueBarSchemes) blueBar |= stored == n;
+  Scheme->PromptAttr = blueBar ? kPromptAttrOnBlueBars : kPromptAttr;
 }
 
 }  // namespace console

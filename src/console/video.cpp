@@ -9,21 +9,18 @@ namespace console {
 
 platform::ImageVar<VideoState> Video;
 
-namespace {
-
-constexpr uint16_t kColourSegment = 0xB800;
-constexpr uint16_t kMonoSegment = 0xB000;
-constexpr uint16_t kCgaModePort = 0x3D8;
-constexpr uint16_t kCgaStatusPort = 0x3DA;
-
-}  // namespace
+using platform::kCgaModePort;
+using platform::kCgaStatusPort;
+using platform::VideoFn;
+constexpr uint16_t kColourSegment = platform::kColourTextSegment;
+constexpr uint16_t kMonoSegment = platform::kMonoTextSegment;
 
 void InitConsoleOutput() {
   Video.Place();
   InitSchemes();
   // The attribute the user's screen had where the cursor stood.
   uint16_t segment = CurrentVideoMode() == 7 ? kMonoSegment : kColourSegment;
-  platform::Regs cur = Video10(0x0300);
+  platform::Regs cur = Video10(VideoFn::ReadCursor);
   const uint8_t* cells = platform::ScreenMemory(segment);
   int at = cur.dh() * 160 + cur.dl() * 2;
   uint8_t attr = at + 1 < platform::kScreenBytes ? cells[at + 1] : 0x07;
@@ -46,18 +43,22 @@ void InitVideo() {
 bool ColourScreen() { return Video->ScreenSegment == kColourSegment; }
 
 bool HasEgaVga() {
-  if (Video10(0x1C00, 0, 0x0007).al() == 0x1C) return true;          // VGA
-  if (Video10(0x1200, 0x0032).al() == 0x12) return true;             // VGA, MCGA
-  if (Video10(0x1200, 0x0010, 0xFFFF).cx != 0xFFFF) return true;     // EGA
+  // VGA: the state buffer's size for all three states
+  if (Video10(VideoFn::VideoState, 0, 0, 0x0007).al() == uint8_t(VideoFn::VideoState)) return true;
+  // VGA, MCGA
+  if (Video10(VideoFn::AlternateSelect, 0, platform::kVideoAddressing).al() == uint8_t(VideoFn::AlternateSelect))
+    return true;
+  // EGA: its information overwrites CX
+  if (Video10(VideoFn::AlternateSelect, 0, platform::kEgaInformation, 0xFFFF).cx != 0xFFFF) return true;
   return false;
 }
 
-uint8_t CurrentVideoMode() { return Video10(0x0F00).al(); }
+uint8_t CurrentVideoMode() { return Video10(VideoFn::ReadMode).al(); }
 
 void SetTextMode(uint8_t mode, bool font8x8) {
   if (mode != 7 && mode >= 4) mode = 3;
-  Video10(mode);
-  if (font8x8) Video10(0x1112, 0);
+  Video10(VideoFn::SetMode, mode);
+  if (font8x8) Video10(VideoFn::CharGenerator, platform::kLoadFont8x8);
   ResetTextWindow();
   Video->CurrentAttr = Video->StartAttr;
 }
@@ -86,26 +87,26 @@ void SetupScreen() {
 
 void DetectAdapterKind() {
   if (!ColourScreen())
-    Video->AdapterKind = 1;
+    Video->AdapterKind = kMonoAdapter;
   else if (!HasEgaVga())
-    Video->AdapterKind = 2;
+    Video->AdapterKind = kCgaAdapter;
   else
-    Video->AdapterKind = 3;
+    Video->AdapterKind = kEgaVgaAdapter;
   DisableBlink(Video->AdapterKind);
 }
 
 void DisableBlink(uint8_t adapterKind) {
-  if (adapterKind == 2)
-    platform::PortOut(kCgaModePort, 0x09);
-  else if (adapterKind == 3)
-    Video10(0x1003, 0x0000);
+  if (adapterKind == kCgaAdapter)
+    platform::PortOut(kCgaModePort, platform::kCgaText80);
+  else if (adapterKind == kEgaVgaAdapter)
+    Video10(VideoFn::Palette, platform::kBlinkOrIntensity, 0);
 }
 
 void EnableBlink(uint8_t adapterKind) {
-  if (adapterKind == 2)
-    platform::PortOut(kCgaModePort, 0x29);
-  else if (adapterKind == 3)
-    Video10(0x1003, 0x0001);
+  if (adapterKind == kCgaAdapter)
+    platform::PortOut(kCgaModePort, platform::kCgaText80 | platform::kCgaBlink);
+  else if (adapterKind == kEgaVgaAdapter)
+    Video10(VideoFn::Palette, platform::kBlinkOrIntensity, 1);
 }
 
 uint8_t MakeAttr(uint8_t fg, uint8_t bg) { return uint8_t((bg << 4) | fg); }
@@ -117,9 +118,9 @@ uint8_t* ScreenCells() {
 void WaitRetrace() {
   for (;;) {
     uint8_t s = platform::PortIn(kCgaStatusPort);
-    if (s & 0x08) return;  // vertical retrace: access now
-    if (s & 0x01) continue;  // display off: too late in this one, look again
-    while ((platform::PortIn(kCgaStatusPort) & 0x01) == 0) {
+    if (s & platform::kCgaVerticalRetrace) return;  // access now
+    if (s & platform::kCgaDisplayOff) continue;      // too late in this one, look again
+    while ((platform::PortIn(kCgaStatusPort) & platform::kCgaDisplayOff) == 0) {
     }
     return;
   }

@@ -10,13 +10,19 @@ namespace console {
 struct VideoState {
   bool ColourScreen;     // screen memory at B800h (else B000h, monochrome)
   bool SnowCheck;        // CGA: screen accesses wait for the retrace
-  uint8_t AdapterKind;   // 1 mono, 2 colour without EGA/VGA, 3 EGA/MCGA/VGA
+  uint8_t AdapterKind;   // kMonoAdapter, kCgaAdapter or kEgaVgaAdapter
   uint8_t ScreenRows;    // 25, 43 or 50
   uint8_t CurrentAttr;   // for cursor-based output, clearing, line insert/delete
   uint8_t StartAttr;     // found under the cursor at start, bit 7 cleared
   uint16_t ScreenSegment;
 };
 extern platform::ImageVar<VideoState> Video;
+// AdapterKind, as blinking is switched on that adapter.
+constexpr uint8_t kMonoAdapter = 1;    // monochrome: nothing to switch
+constexpr uint8_t kCgaAdapter = 2;     // colour without EGA/VGA: the mode control port
+constexpr uint8_t kEgaVgaAdapter = 3;  // EGA, MCGA, VGA: the video BIOS
+// The bottom row, where the status row and the questions go.
+inline uint8_t BottomRow() { return Video->ScreenRows; }
 
 // Console output's start-up: places the console's variables and sets
 // CurrentAttr to StartAttr.  Runs before InitVideo.

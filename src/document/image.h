@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/memory.h"
 #include "platform/shortstring.h"
 
 namespace document {
@@ -15,6 +16,8 @@ constexpr size_t kHeaderSize = 36960;
 constexpr size_t kChunkSize = 64512;
 constexpr size_t kPhraseTableSize = 896;
 constexpr size_t kImageSize = kHeaderSize + 2 * kChunkSize + kPhraseTableSize;  // 166,880
+// The memory image keeps room for exactly one.
+static_assert(kImageSize == platform::kDocumentImageSize);
 constexpr int kMaxLines = 16800;
 constexpr int kMaxSections = 56;
 constexpr int kSectionStartSlots = 140;

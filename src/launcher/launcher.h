@@ -39,7 +39,8 @@ extern platform::ImageVar<SwapState> Swap;
 // exit handler it finds and installs its own, which puts the kept one back
 // and releases a medium still held.
 void InitSwapEngine();
-// Binds the three swap hooks and sets UseEms (the entry point's steps 2 and 3).
+// Binds the three swap hooks and sets UseEms; start-up does it once the
+// swap engine is initialised.
 void BindSwapHooks();
 
 bool PrepareSwap(const uint8_t* top, TextRef swapFileName);

@@ -22,7 +22,7 @@ namespace {
 using platform::kEnter;
 using platform::kEsc;
 
-uint8_t BottomRow() { return console::Video->ScreenRows; }
+using console::BottomRow;
 
 // The file's 1,024-byte write buffer.  A failure shows when a full block
 // is written, or at the final flush.
@@ -43,7 +43,12 @@ struct FileWriter {
     Bytes[Used++] = b;
     return Used < sizeof Bytes || Flush();
   }
-  bool LineEnd() { return Put(13) & Put(10); }
+  // Both bytes go out even when the first write fails, CR before LF.
+  bool LineEnd() {
+    const bool cr = Put(13);
+    const bool lf = Put(10);
+    return cr && lf;
+  }
 };
 
 // Esc and N keep the file; Enter and Y replace it.
@@ -130,7 +135,8 @@ void SendToFile() {
   banner.Cut(80);
   console::FastWrite(1, BottomRow(), console::Scheme->PromptAttr, banner);
 
-  if (!(file.LineEnd() & file.LineEnd())) {
+  const bool first = file.LineEnd();
+  if (!(file.LineEnd() && first)) {
     WriteError(file);
     return;
   }

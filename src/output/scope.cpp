@@ -22,7 +22,7 @@ namespace {
 using platform::kEnter;
 using platform::kEsc;
 
-uint8_t BottomRow() { return console::Video->ScreenRows; }
+using console::BottomRow;
 
 // The bottom row ends at column 80; what would lie beyond it is never seen.
 void WriteBottom(uint8_t attr, platform::String255 text) {

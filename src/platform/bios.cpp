@@ -189,72 +189,72 @@ uint16_t TakeKey() {
 }  // namespace
 
 void Int10(Regs& r) {
-  switch (r.ah()) {
-    case 0x00:  // set video mode
+  switch (VideoFn(r.ah())) {
+    case VideoFn::SetMode:
       SetMode(r.al());
       break;
-    case 0x01:  // set cursor shape
+    case VideoFn::SetCursorShape:
       Hw.CursorStart = r.ch();
       Hw.CursorEnd = r.cl();
       break;
-    case 0x02:  // set cursor position
+    case VideoFn::SetCursorPos:
       if (r.bh() == 0) {
         Hw.CursorRow = r.dh();
         Hw.CursorColumn = r.dl();
       }
       break;
-    case 0x03:  // read cursor position and shape
+    case VideoFn::ReadCursor:
       r.set_dh(Hw.CursorRow);
       r.set_dl(Hw.CursorColumn);
       r.set_ch(Hw.CursorStart);
       r.set_cl(Hw.CursorEnd);
       break;
-    case 0x06:  // scroll window up
-    case 0x07:  // scroll window down
-      if (Hw.TextMode) Scroll(r, r.ah() == 0x06);
+    case VideoFn::ScrollUp:
+    case VideoFn::ScrollDown:
+      if (Hw.TextMode) Scroll(r, VideoFn(r.ah()) == VideoFn::ScrollUp);
       break;
-    case 0x0E:  // teletype output (only the bell is kept)
+    case VideoFn::Teletype:  // only the bell is kept
       if (r.al() == 0x07) {
         ++Hw.Bells;
         if (Display* d = CurrentDisplay()) d->Bell();
       }
       break;
-    case 0x0F:  // read video mode
+    case VideoFn::ReadMode:
       r.set_al(Hw.Mode);
       r.set_ah(Hw.Mode <= 1 ? 40 : (Hw.Mode == 0x13 ? 40 : 80));
       r.set_bh(0);
       break;
-    case 0x10:  // palette registers (AL 3: blink or intensity)
-      if (r.al() == 0x03 && EgaVga()) Hw.BiosBlink = r.bl() != 0;
+    case VideoFn::Palette:
+      if (r.al() == kBlinkOrIntensity && EgaVga()) Hw.BiosBlink = r.bl() != 0;
       break;
-    case 0x11:  // character generator (AL 2, 12h: 8-line font)
-      if ((r.al() == 0x12 || r.al() == 0x02) && EgaVga() && Hw.TextMode) {
+    case VideoFn::CharGenerator:
+      if ((r.al() == kLoadFont8x8 || r.al() == kSetFont8x8) && EgaVga() && Hw.TextMode) {
         Hw.Rows = FontRows();
         Hw.CursorStart = 6;
         Hw.CursorEnd = 7;
       }
       break;
-    case 0x12:  // alternate select (EGA/VGA information, scan lines)
-      if (r.bl() == 0x10 && EgaVga()) {
+    case VideoFn::AlternateSelect:
+      if (r.bl() == kEgaInformation && EgaVga()) {
         r.set_bh(0);     // colour display
         r.set_bl(3);     // 256 KB
         r.cx = 0x0009;   // feature bits 0, switches 9
-      } else if (r.bl() == 0x32 && Hw.Kind == Adapter::Vga) {
-        r.set_al(0x12);
-      } else if (r.bl() == 0x30 && Hw.Kind == Adapter::Vga) {
+      } else if (r.bl() == kVideoAddressing && Hw.Kind == Adapter::Vga) {
+        r.set_al(uint8_t(VideoFn::AlternateSelect));
+      } else if (r.bl() == kScanLines && Hw.Kind == Adapter::Vga) {
         if (r.al() <= 2) Hw.Scan350 = r.al() == 1;
-        r.set_al(0x12);
+        r.set_al(uint8_t(VideoFn::AlternateSelect));
       }
       break;
-    case 0x1A:  // read display combination (VGA only)
+    case VideoFn::DisplayCombination:  // VGA only
       if (r.al() == 0x00 && Hw.Kind == Adapter::Vga) {
-        r.set_al(0x1A);
+        r.set_al(uint8_t(VideoFn::DisplayCombination));
         r.bx = 0x0008;  // VGA with a colour display, no second display
       }
       break;
-    case 0x1C:  // video state buffer size (VGA only)
+    case VideoFn::VideoState:  // VGA only
       if (r.al() == 0x00 && Hw.Kind == Adapter::Vga) {
-        r.set_al(0x1C);
+        r.set_al(uint8_t(VideoFn::VideoState));
         r.bx = 0x000D;  // 64-byte blocks for the states asked in CX
       }
       break;
@@ -264,9 +264,9 @@ void Int10(Regs& r) {
 }
 
 void Int16(Regs& r) {
-  switch (r.ah()) {
-    case 0x00:
-    case 0x10:
+  switch (KeyFn(r.ah())) {
+    case KeyFn::Read:
+    case KeyFn::ReadExtended:
       SettleMouseKeys();
       if (Buffer.Count == 0) {
         Present();
@@ -278,8 +278,8 @@ void Int16(Regs& r) {
       }
       r.ax = TakeKey();
       break;
-    case 0x01:
-    case 0x11: {
+    case KeyFn::Status:
+    case KeyFn::StatusExtended: {
       if (Buffer.Count == 0 && CurrentDisplay()) {
         Clock::time_point now = Clock::now();
         if (now - Hw.LastPollPresent >= std::chrono::milliseconds(16)) {
@@ -307,11 +307,11 @@ void Int16(Regs& r) {
 bool UserGivesUp() {
   for (;;) {
     Regs r;
-    r.ax = 0x0100;
+    r.ax = KeyAx(KeyFn::Status);
     Int16(r);
     if (r.zf) return false;
     if (r.al() == 27 || r.ax == 0) return true;
-    r.ax = 0x0000;
+    r.ax = KeyAx(KeyFn::Read);
     Int16(r);
   }
 }
@@ -324,7 +324,7 @@ void Int28() {
 }
 
 uint8_t PortIn(uint16_t port) {
-  if (port == 0x3DA) {
+  if (port == kCgaStatusPort) {
     // Retrace bits that change on every read, so a wait for either edge ends
     // at the next read.
     ++Hw.StatusReads;
@@ -335,11 +335,11 @@ uint8_t PortIn(uint16_t port) {
 }
 
 void PortOut(uint16_t port, uint8_t value) {
-  if (port == 0x3D8 && Hw.Kind == Adapter::Cga) Hw.CgaControl = value;
+  if (port == kCgaModePort && Hw.Kind == Adapter::Cga) Hw.CgaControl = value;
 }
 
 uint8_t* ScreenMemory(uint16_t segment) {
-  if (segment == 0xB800 || segment == 0xB000) return Hw.Cells;
+  if (segment == kColourTextSegment || segment == kMonoTextSegment) return Hw.Cells;
   return nullptr;
 }
 
@@ -361,8 +361,6 @@ void Delay(unsigned ms) {
   for (unsigned done = 0; done < ms; done = elapsed())
     if (!AskInput(InputWait::Pause, int(ms - done))) break;
 }
-
-void PresentScreen() { Present(); }
 
 InputWait CurrentInputWait() { return Hw.Waiting; }
 

@@ -35,6 +35,48 @@ struct Regs {
 
 enum class Adapter : uint8_t { Mono, Cga, Ega, Vga };
 
+// The PC's numbers, each named once: where screen memory lies, the CGA's
+// ports, and the BIOS functions the system calls with the subfunctions it
+// uses.
+constexpr uint16_t kColourTextSegment = 0xB800;
+constexpr uint16_t kMonoTextSegment = 0xB000;
+constexpr uint16_t kCgaModePort = 0x3D8;
+constexpr uint8_t kCgaText80 = 0x09;        // mode control: 80 columns, video on
+constexpr uint8_t kCgaBlink = 0x20;         // mode control: bit 7 of an attribute blinks
+constexpr uint16_t kCgaStatusPort = 0x3DA;
+constexpr uint8_t kCgaDisplayOff = 0x01;    // status: between two visible pixels
+constexpr uint8_t kCgaVerticalRetrace = 0x08;
+
+// INT 10h, by AH; a function that is there answers some probes with its
+// own number in AL.
+enum class VideoFn : uint8_t {
+  SetMode = 0x00,          // AL the mode, bit 7 keeps screen memory
+  SetCursorShape = 0x01,   // CH start line, CL end line
+  SetCursorPos = 0x02,     // BH page, DH row, DL column
+  ReadCursor = 0x03,       // BH page: DH, DL position, CH, CL shape
+  ScrollUp = 0x06,         // AL lines (0 clears), BH fill attribute, CX to DX the window
+  ScrollDown = 0x07,
+  Teletype = 0x0E,         // AL the character (the bell is all that is kept)
+  ReadMode = 0x0F,         // AL mode, AH columns, BH page
+  Palette = 0x10,          // AL kBlinkOrIntensity
+  CharGenerator = 0x11,    // AL kLoadFont8x8 or kSetFont8x8
+  AlternateSelect = 0x12,  // BL kEgaInformation, kScanLines or kVideoAddressing
+  DisplayCombination = 0x1A,
+  VideoState = 0x1C,       // AL 0: the state buffer's size, CX the states
+};
+constexpr uint8_t kBlinkOrIntensity = 0x03;  // Palette: BL 1 blink, 0 bright backgrounds
+constexpr uint8_t kLoadFont8x8 = 0x12;       // CharGenerator: the 8-line font, rows recounted
+constexpr uint8_t kSetFont8x8 = 0x02;
+constexpr uint8_t kEgaInformation = 0x10;    // AlternateSelect
+constexpr uint8_t kScanLines = 0x30;         // AlternateSelect: AL 0 200, 1 350, 2 400
+constexpr uint8_t kVideoAddressing = 0x32;   // AlternateSelect
+// AX for a video function with its AL.
+constexpr uint16_t VideoAx(VideoFn fn, uint8_t al = 0) { return uint16_t(uint8_t(fn) << 8 | al); }
+
+// INT 16h, by AH.
+enum class KeyFn : uint8_t { Read = 0x00, Status = 0x01, ReadExtended = 0x10, StatusExtended = 0x11 };
+constexpr uint16_t KeyAx(KeyFn fn) { return uint16_t(uint8_t(fn) << 8); }
+
 constexpr int kScreenColumns = 80;
 constexpr int kMaxScreenRows = 50;
 constexpr int kScreenBytes = kScreenColumns * kMaxScreenRows * 2;
@@ -77,9 +119,6 @@ uint8_t BiosRowByte();
 // Millisecond delay (a presentation moment); input is still taken in, so
 // Ctrl+C is seen.
 void Delay(unsigned ms);
-
-// Shows the screen now (before a child program starts, at the end).
-void PresentScreen();
 
 // What the program is doing while the back end is asked for input, for back
 // ends that care (the headless one feeds its script by it).

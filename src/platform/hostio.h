@@ -13,6 +13,10 @@ namespace platform {
 // the end of the program.
 ssize_t WriteQuietly(int fd, const void* bytes, size_t count);
 
+// write() until done or failed, retried when a signal interrupts it; safe
+// in a signal handler.
+void WriteAll(int fd, const void* bytes, size_t count);
+
 // The folders of a PATH-style list, in order, empty ones kept.
 std::vector<std::string> SearchPathFolders(const std::string& list);
 

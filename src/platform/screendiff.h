@@ -58,8 +58,6 @@ class ShownScreen {
   void Forget();
   // A child program wrote on the screen.
   void ChildWrote() { child_ = AfterChild::Overlay; }
-  // The row shows something other than screen memory (a notice).
-  void Spoil(int row);
 
   bool Valid() const { return valid_; }
   int Rows() const { return rows_; }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/hostio.h"
 #include "platform/process.h"
 #include "platform/vgahost.h"
 
@@ -68,12 +69,7 @@ bool OnTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 void WriteAll(const std::string& s) {
   std::fflush(stdout);
-  size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = write(STDOUT_FILENO, s.data() + done, s.size() - done);
-    if (n <= 0) return;
-    done += size_t(n);
-  }
+  platform::WriteAll(STDOUT_FILENO, s.data(), s.size());
 }
 
 void RestoreTerminalOnSignal(int sig) {
@@ -194,7 +190,6 @@ void SetVgaMode(uint8_t mode) {
   }
 }
 
-uint8_t VgaMode() { return Mode; }
 std::string_view SnapshotFault() { return SnapshotFailure; }
 uint8_t* VgaFrameBuffer() { return Frame; }
 

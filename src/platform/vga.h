@@ -34,7 +34,6 @@ std::string SnapshotSettingProblem();
 // Sets a BIOS video mode: 13h graphics (frame buffer cleared) or 3, the
 // 80 x 25 colour text screen (cleared).
 void SetVgaMode(uint8_t mode);
-uint8_t VgaMode();
 // Segment A000h: one palette index a pixel, 320 a row.
 uint8_t* VgaFrameBuffer();
 

@@ -7,7 +7,6 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "reader/reader.h"
-#include "viewer/viewer.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ using platform::String255;
 using platform::kEnter;
 using platform::kEsc;
 
-uint8_t BottomRow() { return console::Video->ScreenRows; }
+using console::BottomRow;
 
 void ResetLineKindFlags() {
   document::DecoderState& d = *document::Decoder;

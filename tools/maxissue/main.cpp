@@ -257,7 +257,7 @@ Bytes MakeLine(Writer& w, int line, const Plan& plan, size_t target) {
   }
   if (kind < 15) return "~";
   if (kind < 16) return "\x0C";
-  if (kind < 20) return "\x09" + w.Prose(budget, true);
+  if (kind < 20) return std::string("\x09").append(w.Prose(budget, true));
   if (kind < 28) {
     static const char kOn[] = {6, 16, 3}, kOff[] = {5, 17, 4};
     int style = rnd.Below(3);

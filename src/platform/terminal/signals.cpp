@@ -91,8 +91,6 @@ void SetRestoreSequence(const char* data, size_t size) {
   Sig.RestoreLength = n;
 }
 
-void WriteRestoreSequence() { WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength); }
-
 void SetTerminalActive(bool active) { Sig.Active = active; }
 void SetChildRuns(bool runs) { Sig.ChildRuns = runs; }
 bool ChildRuns() { return Sig.ChildRuns; }
@@ -102,7 +100,6 @@ bool TakeResize() {
   Sig.Resized = 0;
   return true;
 }
-bool ResizePending() { return Sig.Resized; }
 
 bool IsOwner() { return getpid() == Sig.Owner; }
 
@@ -120,14 +117,5 @@ void LostTerminal() {
   _exit(129);
 }
 
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= size_t(n);
-  }
-}
 
 }  // namespace platform::terminal

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "platform/hostio.h"
+
 namespace platform::terminal {
 
 // Notes the actions in force (the default, or a debugging tool's handler),
@@ -23,7 +25,6 @@ void SetShellModes(const struct termios& modes);
 const struct termios& ShellModes();
 // The bytes that give the terminal back (attributes, cursor, screen).
 void SetRestoreSequence(const char* data, size_t size);
-void WriteRestoreSequence();
 
 // The terminal is ours (raw mode, our screen): an ending signal restores it.
 void SetTerminalActive(bool active);
@@ -33,7 +34,6 @@ void SetChildRuns(bool runs);
 bool ChildRuns();
 // Whether SIGWINCH came since the last call.
 bool TakeResize();
-bool ResizePending();
 // The process that took the terminal (a forked child must not give it back).
 bool IsOwner();
 
@@ -43,7 +43,6 @@ void RestoreTerminalNow();
 // The terminal went away: ends as a hang-up would.
 [[noreturn]] void LostTerminal();
 
-// write() until done or failed; safe in a signal handler.
-void WriteAll(int fd, const char* data, size_t size);
+using platform::WriteAll;
 
 }  // namespace platform::terminal

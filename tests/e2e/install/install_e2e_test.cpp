@@ -65,7 +65,6 @@ TEST(ProgramInformation, EveryOtherArgumentIsABadSchemeNumber) {
   for (const char* arg : {"-h", "--Help", "help", "--version=2", "-V"}) {
     TmuxSession t(ShellQuote(testsupport::BinPath("reader")) + " " + arg, 80, 25);
     EXPECT_EQ(t.WaitExit(), 0) << arg;
-    t.WaitQuiet(100);
     EXPECT_NE(t.Capture().find("Valid colours 0..18"), std::string::npos) << arg << "\n" << t.Capture();
   }
 }

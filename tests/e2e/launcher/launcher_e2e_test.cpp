@@ -41,7 +41,7 @@ TEST_F(LauncherTerminal, OneMarkerRunsLinedemoAndThePauseReturnsToTheViewer) {
   EXPECT_NE(t.Capture().find("Times for 20 lines:"), std::string::npos);
   t.SendKeys("Space");
   ASSERT_TRUE(t.WaitFor("Launcher test"));
-  t.WaitQuiet();
+  t.Sync();
   EXPECT_EQ(t.Capture().find("SAVING"), std::string::npos) << t.Capture();
   EXPECT_EQ(Line(t, 3).rfind("Run the line drawing demo", 0), 0u) << t.Capture();
   t.Type("q");
@@ -64,10 +64,8 @@ TEST_F(LauncherTerminal, AFittedHeightAndTheMouseAroundAProgram) {
   ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
   EXPECT_NE(Line(t, 29).find("Press any key to return to text viewer"), std::string::npos) << t.Capture();
   t.SendKeys("Space");
-  ASSERT_TRUE(t.WaitFor("<Q>uit"));
-  t.WaitQuiet();
-  EXPECT_NE(Line(t, 30).find("<Q>uit"), std::string::npos) << t.Capture();
-  EXPECT_EQ(flag(), "1");
+  ASSERT_TRUE(t.WaitRow(30, "<Q>uit"));
+  EXPECT_TRUE(t.WaitPane("mouse_standard_flag", "1"));
   t.Type("\x1b[<0;76;30M");  // a click on <Q>uit
   EXPECT_EQ(t.WaitExit(), 0);
 }
@@ -159,12 +157,12 @@ TEST_F(LauncherTerminal, SeveralMarkersGiveTheSelectionPrompt) {
     std::string line = t.Lines(true)[size_t(row - 1)];
     return line.find("46m") != std::string::npos || line.find("48;5;6m") != std::string::npos;
   };
-  t.WaitQuiet();
+  t.Sync();
   EXPECT_TRUE(highlighted(2)) << t.Lines(true)[1];
   EXPECT_FALSE(highlighted(4));
   t.SendKeys("Down");
-  t.WaitQuiet();
-  EXPECT_TRUE(highlighted(4)) << t.Lines(true)[3];
+  EXPECT_TRUE(t.WaitUntil([&] { return highlighted(4); }, "second marker highlighted"));
+  t.Sync();
   EXPECT_FALSE(highlighted(2));
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor("NOSUCHTWO not found.")) << t.Capture();
@@ -173,8 +171,7 @@ TEST_F(LauncherTerminal, SeveralMarkersGiveTheSelectionPrompt) {
   t.Type("x");
   ASSERT_TRUE(t.WaitFor("Select program"));
   t.SendKeys("Escape");
-  t.WaitQuiet();
-  EXPECT_EQ(t.Capture().find("Select program"), std::string::npos);
+  EXPECT_TRUE(t.WaitGone("Select program"));
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
 }
@@ -335,7 +332,6 @@ TEST_F(RunInTerminal, CtrlCInTheChildEndsOnlyTheChild) {
   ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
   t.SendKeys("Space");
   ASSERT_TRUE(t.WaitFor("Intro")) << t.Capture();
-  t.WaitQuiet();
   t.Type("q");
   ASSERT_EQ(t.WaitExit(), 0) << t.Capture();
   std::string modes = t.TtyCommand("stty -a");
@@ -353,7 +349,7 @@ TEST_F(RunInTerminal, TheErrorScreenShowsOnlyItsMessage) {
   ASSERT_TRUE(t.WaitFor("Missing"));
   t.Type("x");
   ASSERT_TRUE(t.WaitFor("NOSUCHPROG not found.  Press any key.")) << t.Capture();
-  t.WaitQuiet();
+  t.Sync();
   auto lines = t.Lines();
   lines.resize(25);
   for (int row = 1; row <= 25; ++row) {
@@ -371,7 +367,7 @@ TEST_F(RunInTerminal, WithoutThePauseTheViewerComesBackWhole) {
   t.Type("abc");
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor("L:    3")) << t.Capture();
-  t.WaitQuiet();
+  t.Sync();
   auto lines = t.Lines();
   lines.resize(25);
   EXPECT_EQ(Trimmed(lines[1]), "Intro") << t.Capture();

@@ -56,7 +56,6 @@ TEST(LineDemoTerminal, SnapshotSettingThatIsNoFolderIsRefused) {
     TmuxSession t("echo BEFORE; " + testsupport::ShellQuote(testsupport::BinPath("linedemo")), 100, 25,
                   {std::string("LINEDEMO_SNAPSHOT=") + dir});
     EXPECT_EQ(t.WaitExit(), 1) << dir;
-    t.WaitQuiet(100);
     auto lines = t.Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "BEFORE");

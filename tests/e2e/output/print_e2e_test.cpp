@@ -2,6 +2,11 @@
 // still ends the print at once.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +15,41 @@
 namespace {
 
 using testsupport::TmuxSession;
+
+// Bytes waiting in the pipe or terminal at path, or -1; with the pipe's
+// size in *size.
+int Waiting(const std::string& path, int* size = nullptr) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  int n = -1;
+  if (ioctl(fd, FIONREAD, &n) != 0) n = -1;
+  if (size) *size = fcntl(fd, F_GETPIPE_SZ);
+  close(fd);
+  return n;
+}
+
+// The reader's printer pipe is full: the command has taken nothing of it
+// and the reader's writes wait.
+bool PrinterPipeFull(TmuxSession& t) {
+  std::string shell = t.Pane("pane_pid");
+  std::string pid = testsupport::RunCapture("pgrep -x -P " + shell + " reader");
+  pid = pid.substr(0, pid.find('\n'));
+  if (pid.empty()) return false;
+  const std::string fds = "/proc/" + pid + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (!dir) return false;
+  bool full = false;
+  while (dirent* e = readdir(dir)) {
+    char target[64] = {};
+    const std::string fd = fds + "/" + e->d_name;
+    if (readlink(fd.c_str(), target, sizeof target - 1) <= 0 || std::string(target).rfind("pipe:", 0) != 0)
+      continue;
+    int size = 0, n = Waiting(fd, &size);
+    if (n > 0 && n > size - 4096) full = true;  // no room for another page of it
+  }
+  closedir(dir);
+  return full;
+}
 
 TEST(PrintToACommandE2E, EscWhileTheCommandTakesNothing) {
   // sleep never reads: the pipe fills after the first pages of the
@@ -46,9 +86,10 @@ TEST(PrintToACommandE2E, KeysBeforeEscOrCtrlC) {
     ASSERT_TRUE(t.WaitFor(" L: "));
     t.SendKeys("p Enter w Enter Enter Enter");
     ASSERT_TRUE(t.WaitFor("PRINTING (press Esc to cancel)"));
-    t.WaitQuiet(300);
+    ASSERT_TRUE(t.WaitUntil([&] { return PrinterPipeFull(t); }, "full printer pipe"));
     t.SendKeys(c.before);
-    t.WaitQuiet(300);
+    // The key is read (and dropped) before the next one comes.
+    ASSERT_TRUE(t.WaitUntil([&] { return Waiting(t.PaneTty()) == 0; }, "key read"));
     t.SendKeys(c.end);
     if (c.exitCode >= 0) {
       EXPECT_EQ(t.WaitExit(3000), c.exitCode);

@@ -136,16 +136,13 @@ TEST(TerminalDisplay, EightColourTerminalShowsBrightAsBoldOnDarkBackgrounds) {
 TEST(TerminalDisplay, CursorShownAtItsPlaceUnlessItsShapeHidesIt) {
   TmuxSession t(Probe(), 80, 25);
   ASSERT_TRUE(t.WaitFor("END-OF-ROW"));
-  auto cursor = [&] { return t.Tmux("display-message -p -t 0 '#{cursor_flag} #{cursor_x},#{cursor_y}'"); };
-  EXPECT_EQ(cursor(), "1 0,23\n");
+  EXPECT_EQ(t.Cursor(), "1 0 23");
   t.Type("h");
   ASSERT_TRUE(t.WaitFor("#1\n"));
-  t.WaitQuiet();
-  EXPECT_EQ(cursor().substr(0, 1), "0");
+  EXPECT_TRUE(t.WaitPane("cursor_flag", "0"));
   t.Type("h");
   ASSERT_TRUE(t.WaitFor("#2\n"));
-  t.WaitQuiet();
-  EXPECT_EQ(cursor(), "1 0,23\n");
+  EXPECT_TRUE(t.WaitCursor("1 0 23"));
 }
 
 TEST(TerminalDisplay, KeysArriveAsThePcsCodes) {
@@ -228,7 +225,6 @@ TEST(TerminalDisplay, OrdinaryEndsGiveTheTerminalBack) {
     ASSERT_TRUE(t.WaitFor("END-OF-ROW"));
     t.SendKeys("F12");
     EXPECT_EQ(t.WaitExit(), code);
-    t.WaitQuiet();
     // The screen the program showed went with it; the end left nothing behind.
     EXPECT_EQ(t.Capture().find("TERMPROBE"), std::string::npos) << t.Capture();
     EXPECT_TRUE(Sane(t)) << "exit code " << code;
@@ -283,7 +279,7 @@ TEST(TerminalDisplay, ChildOutputStaysUntilTheProgramRedraws) {
   // The next change repaints everything.
   t.SendKeys("Down");
   ASSERT_TRUE(t.WaitFor("50 00"));
-  t.WaitQuiet();
+  t.Sync();
   screen = t.Capture();
   EXPECT_EQ(screen.find("CHILD-SAID-HELLO"), std::string::npos) << screen;
   EXPECT_NE(screen.find("BACK-FROM-CHILD"), std::string::npos) << screen;

@@ -69,7 +69,7 @@ class FitE2E : public ::testing::Test {
     t.Title = "Fit Issue";
     t.InfoLines = {"Fit info line"};
     for (int n = 1; n <= 200; ++n) t.Lines.push_back("Line " + viewertest::LineLabel(n).substr(1));
-    for (int i = 1; i <= 56; ++i) t.Sections.push_back({"S" + std::to_string(100 + i), uint16_t(2 * i)});
+    for (int i = 1; i <= 56; ++i) t.Sections.push_back({std::string("S").append(std::to_string(100 + i)), uint16_t(2 * i)});
     std::vector<uint8_t> bytes(document::kImageSize);
     t.WriteTo(bytes.data());
     issue_ = dir_ + "/issue.img";
@@ -84,21 +84,9 @@ class FitE2E : public ::testing::Test {
         "ulimit -c 0; " + testsupport::ShellQuote(testsupport::BinPath("reader")), 80, rows, env);
   }
 
-  static std::string RowOf(TmuxSession& t, int r) {
-    auto lines = t.Lines();
-    return r <= int(lines.size()) ? lines[size_t(r - 1)] : "";
-  }
-  static bool WaitRow(TmuxSession& t, int r, const std::string& text, int timeoutMs = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-      if (RowOf(t, r).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
-  static std::string Flag(TmuxSession& t, const std::string& name) {
-    return t.Tmux("display-message -p -t 0 '#{" + name + "}'").substr(0, 1);
-  }
+  static std::string RowOf(TmuxSession& t, int r) { return t.Row(r); }
+  static bool WaitRow(TmuxSession& t, int r, const std::string& text) { return t.WaitRow(r, text); }
+  static std::string Flag(TmuxSession& t, const std::string& name) { return t.Pane(name); }
   // A mouse report as the terminal sends it in SGR form.
   static void Mouse(TmuxSession& t, int button, int column, int row, char final = 'M') {
     t.Type("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
@@ -120,7 +108,7 @@ class FitE2E : public ::testing::Test {
     for (int i = 1; i <= 56; ++i) {
       int column = i <= 19 ? 0 : i <= 38 ? 1 : 2;
       int x = 15 + 24 * column, y = y0 + i - 19 * column;
-      cells[size_t(y - 1)].replace(size_t(x - 1), 4, "S" + std::to_string(100 + i));
+      cells[size_t(y - 1)].replace(size_t(x - 1), 4, std::string("S").append(std::to_string(100 + i)));
     }
     std::vector<std::string> screen;
     screen.push_back("\u250c" + Repeat("\u2500", 78) + "\u2510");
@@ -151,14 +139,14 @@ class FitE2E : public ::testing::Test {
   // the pane's lines, so the old screen can stand for a moment at the new
   // size: wait for the program's own screen before comparing.
   static void ExpectScreenSoon(TmuxSession& t, const std::vector<std::string>& want) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-      auto lines = t.Lines();
-      bool same = lines.size() >= want.size();
-      for (size_t r = 0; same && r < want.size(); ++r) same = Trimmed(lines[r]) == Trimmed(want[r]);
-      if (same) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    t.WaitUntil(
+        [&] {
+          auto lines = t.Lines();
+          bool same = lines.size() >= want.size();
+          for (size_t r = 0; same && r < want.size(); ++r) same = Trimmed(lines[r]) == Trimmed(want[r]);
+          return same;
+        },
+        "screen as expected");
     ExpectScreen(t, want);
   }
 
@@ -178,15 +166,15 @@ TEST_F(FitE2E, LayoutsAtTheTerminalsHeight) {
     auto s = Start(rows);
     TmuxSession& t = *s;
     ASSERT_TRUE(WaitRow(t, rows, "Select with arrow keys"));
-    t.WaitQuiet(100);
+    t.Sync();
     ExpectScreen(t, MenuScreen(rows));
     t.SendKeys("Escape");
     ASSERT_TRUE(WaitRow(t, 2, "Line 001"));
-    t.WaitQuiet(100);
+    t.Sync();
     ExpectScreen(t, ReadingScreen(rows, 1, "S101"));
     t.SendKeys("PageDown");
     ASSERT_TRUE(WaitRow(t, 2, "Line " + viewertest::LineLabel(rows - 2).substr(1)));
-    t.WaitQuiet(100);
+    t.Sync();
     ExpectScreen(t, ReadingScreen(rows, rows - 2, "S" + std::to_string(100 + (rows - 2) / 2)));
     t.SendKeys("q");
     EXPECT_EQ(t.WaitExit(), 0);
@@ -270,8 +258,9 @@ TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   EXPECT_EQ(Flag(t, "mouse_standard_flag"), "1");
 
   // A click selects an entry (S103 on row 8), a second one opens it.
+  const std::string unselected = t.Row(8, true);
   Click(t, 16, 8);
-  t.WaitQuiet(100);
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(8, true) != unselected; }, "S103 selected"));
   EXPECT_NE(RowOf(t, 30).find("Select with arrow keys"), std::string::npos);
   Click(t, 17, 8);
   ASSERT_TRUE(WaitRow(t, 2, "Line 006"));
@@ -281,24 +270,24 @@ TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   ASSERT_TRUE(WaitRow(t, 2, "Line 009"));
   Mouse(t, 65, 40, 12);
   Mouse(t, 64, 40, 12);
-  ASSERT_TRUE(WaitRow(t, 2, "Line 009"));
-  t.WaitQuiet(100);
-  EXPECT_NE(RowOf(t, 2).find("Line 009"), std::string::npos);
 
   // The hints: <I>nfo opens the box, a click closes it; the position does
-  // nothing; <F>ind asks, and there the wheel does nothing.
+  // nothing; <F>ind asks, and there the wheel does nothing.  (The box shows
+  // only once the steps before were taken: down and up again left line 9 on
+  // top.)
   Click(t, 67, 1);
   ASSERT_TRUE(t.WaitFor("Fit info line"));
   Click(t, 3, 3);
   ASSERT_TRUE(WaitRow(t, 8, "Line 015"));
+  EXPECT_NE(RowOf(t, 2).find("Line 009"), std::string::npos);
   EXPECT_EQ(t.Capture().find("Fit info line"), std::string::npos);
   Click(t, 8, 30);
   Click(t, 37, 30);
   ASSERT_TRUE(WaitRow(t, 30, "Text to find:"));
   Mouse(t, 64, 40, 12);
   Mouse(t, 64, 40, 12);
-  t.WaitQuiet(100);
-  EXPECT_NE(RowOf(t, 30).find("Text to find:"), std::string::npos);
+  t.Type("z");  // shown only once the wheel before it was read
+  ASSERT_TRUE(WaitRow(t, 30, "Text to find: z"));
   EXPECT_NE(RowOf(t, 2).find("Line 009"), std::string::npos);
   t.SendKeys("Escape");
   ASSERT_TRUE(WaitRow(t, 30, " L:"));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <sstream>
@@ -27,8 +30,8 @@ std::unique_ptr<TmuxSession> StartReader(const std::string& term, const std::str
 void OpenFirstSection(TmuxSession& t) {
   ASSERT_TRUE(t.WaitFor("Q to quit")) << t.Capture();
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor("<Q>uit")) << t.Capture();
-  t.WaitQuiet();
+  ASSERT_TRUE(t.WaitFor("<Q>uit"));
+  t.Sync();
 }
 
 // The screen as a user sees it, one line per row: each cell's glyph and
@@ -88,21 +91,19 @@ std::string Repainted(TmuxSession& t) {
   t.Tmux("resize-window -t 0 -x 80 -y 24");
   EXPECT_TRUE(t.WaitFor("needs 80 x 25"));
   t.Tmux("resize-window -t 0 -x 80 -y 25");
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (t.Capture().find("needs 80 x 25") != std::string::npos && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  t.WaitQuiet(100);
+  EXPECT_TRUE(t.WaitGone("needs 80 x 25"));
+  t.Sync();
   return Seen(t.Capture(true));
 }
 
-// Types keys that change the screen and waits until the change is shown.
+// Types keys that each change the screen, each once the one before is shown.
 void TypeAndWait(TmuxSession& t, const std::vector<std::string>& keys) {
-  std::string before = t.Capture(true);
-  for (const std::string& k : keys) t.SendKeys(k);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (t.Capture(true) == before && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  t.WaitQuiet(150);
+  for (const std::string& k : keys) {
+    const std::string before = t.Capture(true);
+    t.SendKeys(k);
+    EXPECT_TRUE(t.WaitUntil([&] { return t.Capture(true) != before; }, "change after " + k));
+    t.Sync();
+  }
 }
 
 std::string ReaderPid(TmuxSession& t) {
@@ -149,14 +150,18 @@ TEST(ReaderUpdates, ALineDownIsOneScrollAndTheNewLine) {
   auto s = StartReader("xterm-256color");
   TmuxSession& t = *s;
   OpenFirstSection(t);
-  const std::string out = testsupport::ShellQuote(t.Dir() + "/out");
+  const std::string out = t.Dir() + "/out";
   for (int i = 0; i < 6; ++i) {
-    t.Tmux("pipe-pane -o -t 0 'cat > " + t.Dir() + "/out'");
+    std::remove((out + ".done").c_str());
+    t.Tmux("pipe-pane -o -t 0 'cat > " + out + "; touch " + out + ".done'");
+    const std::string before = t.Capture(true);
     t.SendKeys("Down");
-    t.WaitQuiet();
-    t.Tmux("pipe-pane -t 0");  // closes the pipe
-    t.WaitQuiet(50);
-    std::string bytes = testsupport::RunCapture("cat " + out);
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Capture(true) != before; }, "line down"));
+    t.Sync();
+    t.Tmux("pipe-pane -t 0");  // closes the pipe: cat ends
+    ASSERT_TRUE(t.WaitUntil([&] { return access((out + ".done").c_str(), F_OK) == 0; }, "end of the copy"));
+    std::string bytes = testsupport::RunCapture("cat " + testsupport::ShellQuote(out));
+    bytes = bytes.substr(0, bytes.find("\x1b]2;sync-"));  // the test's own mark behind the update
     EXPECT_GT(bytes.size(), 0u) << "Down " << i;
     EXPECT_LE(bytes.size(), 110u) << "Down " << i << ": " << bytes;
     // No reset of the rendition at the end of an update.
@@ -173,12 +178,20 @@ TEST(ReaderUpdates, WaitingForAKeyNeverWakes) {
   auto switches = [&] {
     return testsupport::RunCapture("grep ctxt_switches /proc/" + pid + "/status");
   };
+  // Its screen is out (OpenFirstSection), so next it goes to sleep in its wait.
+  ASSERT_TRUE(t.WaitUntil(
+      [&] {
+        std::string stat = testsupport::RunCapture("cat /proc/" + pid + "/stat");
+        size_t paren = stat.rfind(')');
+        return paren != std::string::npos && stat.compare(paren, 3, ") S") == 0;
+      },
+      "reader asleep"));
   std::string before = switches();
   ASSERT_FALSE(before.empty());
-  // A process that wakes even ten times a second would have switched.
+  // Watched this long, a process that wakes even ten times a second would
+  // have switched.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(switches(), before);
   t.SendKeys("Down");
-  t.WaitQuiet();
-  EXPECT_NE(switches(), before);  // the count does move when there is work
+  EXPECT_TRUE(t.WaitUntil([&] { return switches() != before; }, "switch on a key"));  // there is work
 }

@@ -55,19 +55,9 @@ class ReaderE2E : public ::testing::TestWithParam<int> {
     return s;
   }
   // Row r (1-based) of the screen as text.
-  static std::string RowOf(TmuxSession& s, int r) {
-    auto lines = s.Lines();
-    return r <= int(lines.size()) ? lines[size_t(r - 1)] : "";
-  }
+  static std::string RowOf(TmuxSession& s, int r) { return s.Row(r); }
   // Waits until row r holds text.
-  static bool WaitRow(TmuxSession& s, int r, const std::string& text, int timeoutMs = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-      if (RowOf(s, r).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
+  static bool WaitRow(TmuxSession& s, int r, const std::string& text) { return s.WaitRow(r, text); }
 
   std::string dir_, issue_;
 };
@@ -122,30 +112,26 @@ TEST_P(ReaderE2E, ReadingAnIssue) {
   EXPECT_EQ(RowOf(t, 2).find("\u00ab"), std::string::npos);
 
   // Alt-C: same text, other colours.
-  t.WaitQuiet(100);
+  t.Sync();
   const std::string before = t.Capture(true), text = t.Capture();
   t.SendKeys("M-c");
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (t.Capture(true) == before && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(t.Capture(true), before);
+  EXPECT_TRUE(t.WaitUntil([&] { return t.Capture(true) != before; }, "change of colours"));
+  t.Sync();
   EXPECT_EQ(t.Capture(), text);
 
   // The info box, and gone without a trace after any key.
   t.SendKeys("i");
   ASSERT_TRUE(t.WaitFor("E2E info line"));
   t.SendKeys("Down");
-  ASSERT_TRUE(t.WaitFor("Line 001", 3000));
-  t.WaitQuiet(100);
-  EXPECT_EQ(t.Capture().find("E2E info line"), std::string::npos);
+  ASSERT_TRUE(t.WaitGone("E2E info line"));
+  t.Sync();
   EXPECT_EQ(t.Capture(), text);
 
   // Q: exit code 0, a cleared screen, the cursor back, the terminal sane.
   t.SendKeys("q");
   EXPECT_EQ(t.WaitExit(), 0);
-  t.WaitQuiet(100);
   EXPECT_EQ(t.Capture().find("Line 0"), std::string::npos);
-  EXPECT_EQ(t.Tmux("display-message -p -t 0 '#{cursor_flag}'").substr(0, 1), "1");
+  EXPECT_EQ(t.Pane("cursor_flag"), "1");
   const std::string stty = t.TtyCommand("stty -a");
   EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
   EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
@@ -216,11 +202,7 @@ class ReaderEnds : public ::testing::Test {
         "ulimit -c 0; " + testsupport::ShellQuote(testsupport::BinPath("reader")) + args, 80, rows,
         std::vector<std::string>{"READER_ISSUE=" + issue_, "TERM=" + term, "READER_ROWS=25"});
   }
-  static std::string Cursor(TmuxSession& t) {
-    std::string s = t.Tmux("display-message -p -t 0 '#{cursor_flag} #{cursor_x} #{cursor_y}'");
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
+  static std::string Cursor(TmuxSession& t) { return t.Cursor(); }
 
   // The reader's process: the pane's shell runs it.
   static pid_t ReaderPid(TmuxSession& t) {
@@ -245,7 +227,6 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
   ASSERT_TRUE(t.WaitFor("L023"));
   t.SendKeys("q");
   EXPECT_EQ(t.WaitExit(), 0);
-  t.WaitQuiet(100);
   EXPECT_EQ(t.Capture().find("L0"), std::string::npos) << t.Capture();
   EXPECT_EQ(t.Capture().find("Ends Issue"), std::string::npos) << t.Capture();
   EXPECT_EQ(Cursor(t), "1 0 0");
@@ -254,7 +235,6 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
   auto b = Start("vt100", " 19");
   TmuxSession& u = *b;
   EXPECT_EQ(u.WaitExit(), 0);
-  u.WaitQuiet(100);
   std::vector<std::string> lines = u.Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], "Valid colours 0..18");
@@ -268,7 +248,6 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenTheScreenIsLeftCleared) {
   ASSERT_TRUE(v.WaitFor("needs 80 x 25"));
   v.SendKeys("q");
   EXPECT_EQ(v.WaitExit(), 0);
-  v.WaitQuiet(100);
   EXPECT_EQ(v.Capture().find("needs 80 x 25"), std::string::npos) << v.Capture();
 }
 
@@ -280,7 +259,6 @@ TEST_F(ReaderEnds, CtrlCLeavesOnlyItsCaretC) {
   ASSERT_TRUE(t.WaitFor("L023"));
   t.SendKeys("C-c");
   EXPECT_EQ(t.WaitExit(), 255);
-  t.WaitQuiet(100);
   std::vector<std::string> lines = t.Lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "^C") << t.Capture();
@@ -304,11 +282,9 @@ TEST_F(ReaderEnds, CtrlCAtABottomRowQuestionLeavesOnlyItsCaretC) {
     TmuxSession& t = *s;
     ASSERT_TRUE(t.WaitFor("L023"));
     for (const std::string& k : c.keys) t.SendKeys(k);
-    ASSERT_TRUE(t.WaitFor(c.asked)) << c.keys[0] << "\n" << t.Capture();
-    t.WaitQuiet();
+    ASSERT_TRUE(t.WaitFor(c.asked)) << c.keys[0];
     t.SendKeys("C-c");
     EXPECT_EQ(t.WaitExit(), 255);
-    t.WaitQuiet(100);
     std::vector<std::string> lines = t.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "^C") << c.asked << "\n" << t.Capture();
@@ -324,23 +300,26 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenEveryEndLeavesItCleared) {
     const char* how;
     int signal;  // 0: keys
     std::vector<std::string> keys;
+    const char* asked;  // what the keys before the last one show, if any
     int code;
     const char* firstLine;
   } cases[] = {
-      {"Ctrl+C", 0, {"C-c"}, 255, "^C"},
-      {"Ctrl+C at the quit question", 0, {"Escape", "C-c"}, 255, "^C"},
-      {"SIGTERM", SIGTERM, {}, 128 + SIGTERM, ""},
-      {"SIGHUP", SIGHUP, {}, 128 + SIGHUP, ""},
-      {"SIGINT", SIGINT, {}, 128 + SIGINT, ""},
+      {"Ctrl+C", 0, {"C-c"}, nullptr, 255, "^C"},
+      {"Ctrl+C at the quit question", 0, {"Escape", "C-c"}, "Quit? (Y/N)", 255, "^C"},
+      {"SIGTERM", SIGTERM, {}, nullptr, 128 + SIGTERM, ""},
+      {"SIGHUP", SIGHUP, {}, nullptr, 128 + SIGHUP, ""},
+      {"SIGINT", SIGINT, {}, nullptr, 128 + SIGINT, ""},
   };
   for (const Case& c : cases) {
     // The shell's own notice of a signal ("Terminated") is not the reader's.
     TmuxSession t("exec 2>/dev/null; " + testsupport::ShellQuote(testsupport::BinPath("reader")), 80, 25,
                   {"READER_ISSUE=" + issue_, "TERM=linux", "READER_ROWS=25"});
     ASSERT_TRUE(t.WaitFor("L023"));
-    for (const std::string& k : c.keys) {
-      t.SendKeys(k);
-      t.WaitQuiet();
+    for (size_t k = 0; k < c.keys.size(); ++k) {
+      if (k + 1 == c.keys.size() && c.asked) {
+        ASSERT_TRUE(t.WaitFor(c.asked)) << c.how;
+      }
+      t.SendKeys(c.keys[k]);
     }
     if (c.signal != 0) {
       pid_t pid = ReaderPid(t);
@@ -348,7 +327,6 @@ TEST_F(ReaderEnds, WithoutAnAlternateScreenEveryEndLeavesItCleared) {
       kill(pid, c.signal);
     }
     EXPECT_EQ(t.WaitExit(), c.code) << c.how;
-    t.WaitQuiet(100);
     std::vector<std::string> lines = t.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], c.firstLine) << c.how << "\n" << t.Capture();
@@ -375,7 +353,6 @@ TEST(ReaderSettings, AValueNotUnderstoodIsNamedBeforeTheScreenIsTouched) {
   for (const Case& c : cases) {
     TmuxSession t("echo BEFORE; " + testsupport::ShellQuote(testsupport::BinPath("reader")), 100, 25, {c.setting});
     EXPECT_EQ(t.WaitExit(), 1) << c.setting;
-    t.WaitQuiet(100);
     std::vector<std::string> lines = t.Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "BEFORE") << c.setting;
@@ -438,15 +415,13 @@ TEST(ReaderAfterAProgram, NoPauseLeavesNothingOfTheProgramsOutput) {
     t.Type("none");  // the demo answers and ends at once
     t.SendKeys("Enter");
     // Back in the reader: its status row where the demo's question was.
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string now;
-    do {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      now = t.Capture();
-    } while ((now.find("<Q>uit") == std::string::npos ||
-              now.find("Enter number of lines") != std::string::npos) &&
-             std::chrono::steady_clock::now() < end);
-    t.WaitQuiet(150);
+    ASSERT_TRUE(t.WaitUntil(
+        [&] {
+          std::string now = t.Capture();
+          return now.find("<Q>uit") != std::string::npos && now.find("Enter number of lines") == std::string::npos;
+        },
+        "reader's screen after the program", 10000));
+    t.Sync();
     const std::string screen = t.Capture();
     EXPECT_EQ(screen.find("not a valid number"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Suggestions"), std::string::npos) << screen;

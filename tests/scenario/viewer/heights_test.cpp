@@ -13,7 +13,7 @@ namespace viewertest {
 namespace {
 
 std::string Label(int line) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "L%03d", line);
   return buf;
 }
@@ -68,14 +68,14 @@ TEST(Heights, FullMenuOnTwentyFourRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Rows << " rows, " << c.Headings << " headings");
     TestIssue t = TestIssue::Numbered(200);
-    for (int i = 1; i <= 56; ++i) t.Sections.push_back({"S" + std::to_string(100 + i), uint16_t(2 * i)});
+    for (int i = 1; i <= 56; ++i) t.Sections.push_back({std::string("S").append(std::to_string(100 + i)), uint16_t(2 * i)});
     for (int k = 1; k <= c.Headings; ++k) t.Headings.push_back("Heading " + std::to_string(k));
     ReaderRun run(t, c.Rows);
     ASSERT_FALSE(run.Run().Ended);
     for (int i = 1; i <= 56; ++i) {
       int column = i <= 19 ? 0 : i <= 38 ? 1 : 2;
       int x = 17 + 24 * column - 2, y = c.FirstRow + (i - 1) % 19;
-      EXPECT_EQ(Row(y, x, x + 3), "S" + std::to_string(100 + i)) << "entry " << i;
+      EXPECT_EQ(Row(y, x, x + 3), std::string("S").append(std::to_string(100 + i))) << "entry " << i;
     }
     EXPECT_EQ(Row(c.Rows, 7, 73), kMenuHelp);
     for (int k = 1; k <= c.Headings; ++k)

@@ -104,7 +104,7 @@ TEST_P(MenuStyles, ColoursBarsAndHeadings) {
   // Frame below the bars, body colour everywhere but the highlight bar.
   EXPECT_EQ(Row(5, 1, 2), "\xB3 ");
   EXPECT_EQ(Char(80, 5), 0xB3);
-  EXPECT_EQ(Row(25), "\xC0" + Solid('\xC4', 5) + kMenuHelp + Solid('\xC4', 6) + "\xD9");
+  EXPECT_EQ(Row(25), std::string("\xC0").append(Solid('\xC4', 5)) + kMenuHelp + Solid('\xC4', 6) + "\xD9");
   EXPECT_TRUE(AttrsAre(25, 1, 80, s.Body));
   EXPECT_TRUE(AttrsAre(10, 1, 80, s.Body));
   EXPECT_TRUE(AttrsAre(11, 36, 45, s.Bar));
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Menu, NoHeadingsLeavesTheFrameOnTop) {
   ReaderRun run(MenuIssue(6, 10), 50);
   ASSERT_FALSE(run.Run().Ended);
-  EXPECT_EQ(Row(1), "\xDA" + Solid('\xC4', 78) + "\xBF");
+  EXPECT_EQ(Row(1), std::string("\xDA").append(Solid('\xC4', 78)) + "\xBF");
   EXPECT_EQ(Row(50, 7, 73), kMenuHelp);
   EXPECT_EQ(Char(1, 50), 0xC0);
   EXPECT_EQ(Char(80, 49), 0xB3);

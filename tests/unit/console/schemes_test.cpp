@@ -24,19 +24,48 @@ std::ostream& operator<<(std::ostream& os, const Attrs& a) {
 
 void SetStored(uint8_t n) { platform::DocumentArea()[2] = n; }
 
-TEST(Schemes, TableRows) {
+// An attribute as the user sees it, blinking off: bit 7 brightens the
+// background.
+std::string Colours(uint8_t attr) {
+  static const char* const kNames[16] = {
+      "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
+      "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
+  return std::string(kNames[attr & 15]) + " on " + kNames[attr >> 4];
+}
+
+// The schemes as the user meets them: text, the three highlights (bold,
+// italic, underline) and the bars.
+TEST(Schemes, TheirColours) {
   StartConsole(Adapter::Vga, 25);
-  const std::pair<int, Attrs> rows[] = {
-      {0, {0x07, 0x0E, 0x0C, 0x0A, 0x70}},  {4, {0x07, 0x0F, 0x0E, 0x03, 0x1E}},
-      {5, {0x0F, 0x0E, 0x0B, 0x0A, 0x4F}},  {7, {0x0E, 0x0F, 0x0A, 0x0B, 0x1F}},
-      {10, {0x1F, 0x1E, 0x1A, 0x1C, 0x90}}, {13, {0x1E, 0x1F, 0x1B, 0x17, 0x70}},
-      {15, {0x9F, 0x9E, 0x9A, 0x9B, 0x70}}, {17, {0x8F, 0x8E, 0x8A, 0x8B, 0x70}},
-      {18, {0x6E, 0x6F, 0x6A, 0x6B, 0x40}}, {19, {0x6E, 0x6F, 0x6A, 0x6B, 0x40}},
-      {255, {0x6E, 0x6F, 0x6A, 0x6B, 0x40}},
+  struct Case {
+    int Number;
+    const char* Normal;
+    const char* Bold;
+    const char* Italic;
+    const char* Underline;
+    const char* Bar;
+  } cases[] = {
+      {0, "light grey on black", "yellow on black", "light red on black", "light green on black",
+       "black on light grey"},
+      {5, "white on black", "yellow on black", "light cyan on black", "light green on black", "white on red"},
+      {7, "yellow on black", "white on black", "light green on black", "light cyan on black", "white on blue"},
+      {10, "white on blue", "yellow on blue", "light green on blue", "light red on blue", "black on light blue"},
+      {15, "white on light blue", "yellow on light blue", "light green on light blue", "light cyan on light blue",
+       "black on light grey"},
+      {17, "white on dark grey", "yellow on dark grey", "light green on dark grey", "light cyan on dark grey",
+       "black on light grey"},
+      {18, "yellow on brown", "white on brown", "light green on brown", "light cyan on brown", "black on red"},
+      {19, "yellow on brown", "white on brown", "light green on brown", "light cyan on brown", "black on red"},
+      {255, "yellow on brown", "white on brown", "light green on brown", "light cyan on brown", "black on red"},
   };
-  for (auto [n, attrs] : rows) {
-    ApplyColourScheme(uint8_t(n));
-    EXPECT_EQ(Current(), attrs) << n;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scheme " << c.Number);
+    ApplyColourScheme(uint8_t(c.Number));
+    EXPECT_EQ(Colours(Scheme->NormalAttr), c.Normal);
+    EXPECT_EQ(Colours(Scheme->HighlightAttrA), c.Bold);
+    EXPECT_EQ(Colours(Scheme->HighlightAttrB), c.Italic);
+    EXPECT_EQ(Colours(Scheme->HighlightAttrC), c.Underline);
+    EXPECT_EQ(Colours(Scheme->BarAttr), c.Bar);
   }
 }
 

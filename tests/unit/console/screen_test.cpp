@@ -115,8 +115,8 @@ TEST_F(ScreenWriting, Rectangles) {
 TEST_F(ScreenWriting, DoubleFrameOverTheWholeScreen) {
   FillArea(1, 1, 80, 25, 7, 0, 'i');
   DrawFrame(1, 1, 80, 25, 15, 1, 2);
-  EXPECT_EQ(RowText(1), "\xC9" + std::string(78, '\xCD') + "\xBB");
-  EXPECT_EQ(RowText(25), "\xC8" + std::string(78, '\xCD') + "\xBC");
+  EXPECT_EQ(RowText(1), std::string("\xC9").append(78, '\xCD') + "\xBB");
+  EXPECT_EQ(RowText(25), std::string("\xC8").append(78, '\xCD') + "\xBC");
   for (int r = 2; r <= 24; ++r) {
     EXPECT_EQ(CharAt(1, r), 0xBA);
     EXPECT_EQ(CharAt(80, r), 0xBA);

@@ -18,7 +18,7 @@ using Bytes = std::string;
 
 // Phrase entry i (code 127 + i) is "<i>" padded to its length, e.g. code 200
 // (entry 73) is "P73".
-inline std::string PhraseFor(int i) { return "P" + std::to_string(i); }
+inline std::string PhraseFor(int i) { return std::string("P").append(std::to_string(i)); }
 
 struct ImageBuilder {
   std::vector<Bytes> Chunk1, Chunk2;  // lines without their 13

@@ -164,7 +164,9 @@ TEST(PhraseIndex, FindsWhatAPlainSearchFinds) {
       ASSERT_EQ(index.Find(p, int(s.size())), want) << s << " in " << size;
       if (s.size() < 2) continue;
       int probe = index.Probe(PhraseIndex::KeyOf(p, int(s.size())));
-      if (s.size() == 2) ASSERT_EQ(index.ProbePair(p[0], p[1]), probe) << s;
+      if (s.size() == 2) {
+        ASSERT_EQ(index.ProbePair(p[0], p[1]), probe) << s;
+      }
       ASSERT_EQ(probe == PhraseIndex::kNoPhrase, !starts) << s << " in " << size;
       if (starts) {
         ASSERT_EQ(probe, want < 0 ? PhraseIndex::kPrefixOnly : want) << s;

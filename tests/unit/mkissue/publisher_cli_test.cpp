@@ -91,9 +91,9 @@ TEST_F(Publisher, OutputToAFifoADeviceOrALinkNeverReplacesTheNode) {
   ASSERT_EQ(image.size(), document::kImageSize);
   // A FIFO is written into, and stays a FIFO.
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
-  std::string cmd = "cd " + dir_.string() + " && (cat pipe > got &) && " + Tool() + " build " + fixture_ +
-                    " -o pipe && sleep 0.2; for i in 1 2 3 4 5 6 7 8 9 10; do [ $(stat -c %s got) -ge " +
-                    std::to_string(image.size()) + " ] && break; sleep 0.2; done";
+  // cat ends when the tool closes the FIFO; the shell waits for it.
+  std::string cmd = "cd " + dir_.string() + " && { cat pipe > got & } && " + Tool() + " build " + fixture_ +
+                    " -o pipe && wait $!";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   struct stat st;
   ASSERT_EQ(lstat(Path("pipe").c_str(), &st), 0);

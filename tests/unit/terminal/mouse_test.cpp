@@ -32,7 +32,7 @@ std::string Decoded(const std::string& bytes, int chunk = 0) {
     } else {
       snprintf(buf, sizeof buf, "%02X:%02X", k.Ch, k.Scan);
     }
-    s += (s.empty() ? "" : " ") + std::string(buf);
+    s += std::string(s.empty() ? "" : " ") + buf;
   }
   return s;
 }

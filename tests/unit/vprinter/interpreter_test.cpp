@@ -102,7 +102,7 @@ TEST(VirtualPrinter, PageSizeFromLengthAndSpacing) {
 
 TEST(VirtualPrinter, PagesEndAtTheLengthAtFormFeedsAndNeverEmpty) {
   std::string lines;
-  for (int i = 1; i <= 67; ++i) lines += "L" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 67; ++i) lines += std::string("L").append(std::to_string(i)) + "\r\n";
   for (CommandSet set : {CommandSet::Epson, CommandSet::Hp}) {
     std::string head = set == CommandSet::Epson ? ESC + "CB" : ESC + "&l66P";
     Result r = Lay(head + lines, set);
@@ -124,7 +124,7 @@ TEST(VirtualPrinter, PagesEndAtTheLengthAtFormFeedsAndNeverEmpty) {
 TEST(VirtualPrinter, PclTopMarginAndTextLength) {
   // Top margin 3 lines, 10 lines of text: the 11th line opens page 2 at line 3.
   std::string s = ESC + "&l66p3e10F";
-  for (int i = 1; i <= 11; ++i) s += "T" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 11; ++i) s += std::string("T").append(std::to_string(i)) + "\r\n";
   Result r = Lay(s, CommandSet::Hp);
   ASSERT_EQ(r.Rec.Pages.size(), 2u);
   EXPECT_NEAR(r.Rec.Pages[0].Runs[0].Baseline, Row(3), 1e-6);

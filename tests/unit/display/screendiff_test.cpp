@@ -55,7 +55,7 @@ std::string Spans(const ShownScreen& shown, const VideoView& view) {
   for (int r = 0; r < view.Rows; ++r) {
     int first, last;
     if (shown.ChangedSpan(view, r, first, last))
-      out += (out.empty() ? "" : " ") + std::to_string(r) + ":" + std::to_string(first) + "-" + std::to_string(last);
+      out += std::string(out.empty() ? "" : " ").append(std::to_string(r)) + ":" + std::to_string(first) + "-" + std::to_string(last);
   }
   return out;
 }
