@@ -52,7 +52,7 @@ class Arm64 : public ::testing::Test {
     TmuxSession t(command, 80, 25, {}, folder);
     auto screen = [&](const std::string& wait) {
       EXPECT_TRUE(t.WaitFor(wait, 10000)) << command << "\n" << t.Capture();
-      t.WaitQuiet();
+      t.Sync();
       run.Screens.push_back(t.Capture(true));
     };
     screen("Q to quit");  // the shipped issue's section menu
@@ -73,7 +73,7 @@ class Arm64 : public ::testing::Test {
     t.Type("issue.txt");
     t.SendKeys("Enter");
     EXPECT_TRUE(t.WaitFor(" L: "));
-    t.WaitQuiet();
+    t.Sync();
     t.Type("q");
     EXPECT_EQ(t.WaitExit(10000), 0) << t.Capture();
     run.File = Slurp(folder + "/issue.txt");

@@ -126,7 +126,7 @@ TEST_F(LauncherTerminal, SecureModeRunsNothing) {
       t.SendKeys("Space");
       ASSERT_TRUE(t.WaitFor("<Q>uit"));
     }
-    t.WaitQuiet();
+    t.Sync();
     t.Type("q");
     EXPECT_EQ(t.WaitExit(), 0) << secure << "\n" << t.Capture();
   }

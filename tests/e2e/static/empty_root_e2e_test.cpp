@@ -110,7 +110,7 @@ class EmptyRoot : public ::testing::Test {
     ASSERT_TRUE(WaitRow(t, 25, "Use alternative line drawing characters ? (Y/N) N"));
     t.SendKeys("Enter");
     ASSERT_TRUE(WaitRow(t, 25, " L: "));
-    t.WaitQuiet();
+    t.Sync();
     t.Type("q");
     EXPECT_EQ(t.WaitExit(), 0) << t.Capture();
     EXPECT_NE(InRoot("out.txt").find(found), std::string::npos);

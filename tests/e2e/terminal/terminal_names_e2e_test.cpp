@@ -63,7 +63,7 @@ class TerminalNames : public ::testing::Test {
   std::string Tables(const std::vector<std::string>& env) {
     TmuxSession t(ShellQuote(BinPath("termprobe")), 80, 25, env);
     if (!t.WaitFor("END-OF-ROW")) return "no screen";
-    t.WaitQuiet();
+    t.Sync();
     std::string screen = t.Capture(true);
     t.SendKeys("F12");
     EXPECT_EQ(t.WaitExit(), 0);
@@ -115,7 +115,7 @@ TEST_F(TerminalNames, TheStandInIsSaidAfterTheScreenIsGivenBack) {
     // The shipped issue opens on its section menu.
     ASSERT_TRUE(t.WaitFor("Q to quit")) << t.Capture();
     EXPECT_EQ(t.Capture().find("not in this machine's"), std::string::npos) << "said while the screen is the reader's";
-    t.WaitQuiet();
+    t.Sync();
     t.Type("q");
     ASSERT_EQ(t.WaitExit(), 0) << t.Capture();
     std::vector<std::string> lines = t.Lines();
