@@ -97,7 +97,9 @@ TEST_F(TerminalNames, UnknownNamesDrawAsTheirFamilysRealEntry) {
     std::string builtIn = Tables(NoEntries(c.term));
     EXPECT_NE(real.find("END-OF-ROW"), std::string::npos) << real;
     EXPECT_EQ(VisibleCells(builtIn), VisibleCells(real)) << c.term;
-    if (c.sameSequences) EXPECT_EQ(builtIn, real) << c.term;
+    if (c.sameSequences) {
+      EXPECT_EQ(builtIn, real) << c.term;
+    }
   }
 }
 

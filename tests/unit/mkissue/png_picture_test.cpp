@@ -65,8 +65,8 @@ TEST(PngPicture, AFixtureImageGivesTheCellsComputedByHand) {
 
 TEST(PngPicture, CellsScalingAndTheBrightColourOfACell) {
   auto image = [](int w, int h, std::vector<uint8_t> pixel) {
-    std::vector<uint8_t> rgb;
-    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), pixel.begin(), pixel.end());
+    std::vector<uint8_t> rgb(size_t(w * h) * pixel.size());
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = pixel[i % pixel.size()];
     return rgb;
   };
   // Four white pixels across drawn two cells wide: the pixels are averaged,
