@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/process.h"
@@ -65,7 +66,8 @@ void Present() {
   char arg0[] = "terminal_bench";
   char* argv[] = {arg0, nullptr};
   platform::StartProgram(1, argv);
-  platform::StartTerminalVideo();
+  platform::InstallBackend(platform::MakeBackend());
+  platform::CurrentBackend().StartDisplay();
   platform::Regs r;
   r.ax = 0x1003;
   Int10(r);

@@ -3,11 +3,15 @@
 #include <string_view>
 
 #include "linedemo/linedemo.h"
+#include "platform/backend.h"
 #include "platform/process.h"
 #include "platform/vga.h"
+#include "platform/vgapng.h"
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
+  platform::InstallBackend(platform::MakeBackend());
+  platform::SetSnapshotWriter(platform::WriteVgaPng);
   // A snapshot folder that is not one is said before the screen changes.
   std::string problem = platform::SnapshotSettingProblem();
   if (!problem.empty()) {

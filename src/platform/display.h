@@ -46,11 +46,8 @@ class Display {
 Display* CurrentDisplay();
 void InstallDisplay(std::unique_ptr<Display> display);
 
-// Production start-up of the text screen: checks that standard input and
-// output are a terminal (else a message on standard error and exit code 1),
-// installs the terminal back end, and resets the video hardware from the
-// settings (READER_ADAPTER, READER_ROWS or the terminal's height).
-void StartTerminalVideo();
+// A program's own display comes from its back end (backend.h:
+// CurrentBackend().StartDisplay()).
 
 // Tests: a back end that draws nothing and takes its keys from a script.
 // StartHeadlessVideo installs it with an empty script, resets the video

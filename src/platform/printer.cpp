@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/hostio.h"
 #include "platform/process.h"
-#include "platform/vprinter/job.h"
 
 extern char** environ;
 
@@ -245,7 +245,7 @@ uint8_t PrinterStatus(uint8_t port) {
     case Kind::Command:
       return FindProgram(Lpt1.argv[0]).empty() ? notReady : ready;
     case Kind::Pdf:
-      return vprinter::PdfPrinterReady(Lpt1.path) ? ready : notReady;
+      return CurrentBackend().Printer().Ready(Lpt1.path) ? ready : notReady;
   }
   return notReady;
 }
@@ -257,7 +257,7 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
       std::atexit(AtExit);
       Lpt1.exitHook = true;
     }
-    vprinter::PdfPrinterWrite(bytes, count);
+    CurrentBackend().Printer().Write(bytes, count);
     done = count;
     return 0;
   }
@@ -286,7 +286,7 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
 }
 
 void EndOfPrint() {
-  if (Lpt1.kind == Kind::Pdf) vprinter::PdfPrinterEndPrint(Lpt1.path);
+  if (Lpt1.kind == Kind::Pdf) CurrentBackend().Printer().EndPrint(Lpt1.path);
 }
 
 void ClosePrinterChannel() {

@@ -2,9 +2,10 @@
 // small DOS program writes to: standard output in text mode, the BIOS
 // character output into the frame buffer in mode 13h.
 //
-// In the terminal the frame buffer is shown scaled to fit, two pixels a cell
-// (half blocks); with LINEDEMO_SNAPSHOT=DIR each frame is also written as
-// DIR/passN.png just before a mode switch clears it.
+// The back end's VGA host (backend.h) shows the frame buffer and the text
+// console: in a terminal scaled to fit, two pixels a cell (half blocks).
+// With LINEDEMO_SNAPSHOT=DIR each frame is also written as DIR/passN.png by
+// the snapshot writer just before a mode switch clears it.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +55,10 @@ void PresentVga();
 // Waits ms milliseconds, showing the frame buffer first.
 void VgaDelay(unsigned ms);
 
-// Writes the frame buffer as an indexed PNG with the default palette.
-bool WriteVgaPng(const char* path, const uint8_t* frame);
+// What writes a snapshot of the frame buffer at path; true if it did.  The
+// program that takes snapshots sets it (linedemo: vgapng.h); without one
+// every snapshot fails as not written.
+using SnapshotWriter = bool (*)(const char* path, const uint8_t* frame);
+void SetSnapshotWriter(SnapshotWriter writer);
 
 }  // namespace platform

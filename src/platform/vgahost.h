@@ -1,6 +1,5 @@
-// Where the VGA stand-in shows its frame and its text console.  Without a
-// host it uses the terminal (vga.cpp); a display back end that is not a
-// terminal installs its own.
+// Where the VGA stand-in (vga.h) shows its frame and its text console: the
+// back end's (backend.h), in a terminal or on a page.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +12,10 @@ class VgaHost {
   virtual ~VgaHost() = default;
   virtual void ModeSet(uint8_t mode) = 0;             // 13h or 3, frame cleared
   virtual void ShowFrame(const uint8_t* frame) = 0;    // mode 13h
+  // Whether frames are seen at all (standard output that is no terminal
+  // shows none): the last frame of a pass is held before a mode switch
+  // clears it only where it is seen.
+  virtual bool ShowsFrames() const { return true; }
   virtual void Sleep(unsigned ms) = 0;
   virtual void ClearText() = 0;
   virtual void TextCursor(int column, int row) = 0;   // 1-based
@@ -20,6 +23,7 @@ class VgaHost {
   virtual bool ReadLine(char* buffer, int size) = 0;
 };
 
-void SetVgaHost(VgaHost* host);
+// A host without a screen: shows nothing, reads no line (backend.cpp).
+VgaHost& NullVgaHost();
 
 }  // namespace platform

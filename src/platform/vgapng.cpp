@@ -1,4 +1,6 @@
 // The frame buffer as a PNG file (the snapshots of linedemo's passes).
+#include "platform/vgapng.h"
+
 #include <png.h>
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "document/image.h"
-#include "platform/display.h"
+#include "platform/backend.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "reader/reader.h"
@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   // The issue is checked before the terminal is taken, so that a bad image
   // is reported on a normal screen.
   document::LoadIssue();
-  platform::StartTerminalVideo();
+  platform::InstallBackend(platform::MakeBackend());
+  platform::CurrentBackend().StartDisplay();
   reader::RunReader();
 }

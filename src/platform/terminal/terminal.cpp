@@ -16,6 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/terminal.h"
+
+#include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/cp437.h"
 #include "platform/display.h"
@@ -27,6 +30,8 @@
 #include "platform/terminal/settings.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/terminal/vgaterminal.h"
+#include "platform/vprinter/job.h"
 
 namespace platform {
 namespace {
@@ -356,9 +361,11 @@ struct termios ProgramModes(struct termios modes) {
   return modes;
 }
 
-}  // namespace
-
-void StartTerminalVideo() {
+// Checks that standard input and output are a terminal (else a message on
+// standard error and exit code 1), installs the terminal display, and resets
+// the video hardware from the settings (READER_ADAPTER, READER_ROWS or the
+// terminal's height).
+void StartTerminalDisplay() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     StartFailed("standard input and output must be a terminal");
   struct termios shellModes {};
@@ -397,5 +404,19 @@ void StartTerminalVideo() {
   ResetVideo(adapter, rows);
   InstallDisplay(std::move(display));
 }
+
+class TerminalBackend final : public Backend {
+ public:
+  void StartDisplay() override { StartTerminalDisplay(); }
+  VgaHost& Vga() override { return terminal::TerminalVga(); }
+  PdfPrinter& Printer() override { return printer_; }
+
+ private:
+  vprinter::Prn2PdfPrinter printer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> terminal::MakeTerminalBackend() { return std::make_unique<TerminalBackend>(); }
 
 }  // namespace platform

@@ -18,8 +18,6 @@ extern char** environ;
 namespace platform::vprinter {
 namespace {
 
-std::string Pending;  // the print so far
-
 std::string Folder(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -89,21 +87,21 @@ int Render(const std::string& renderer, const std::string& path, const std::stri
 
 }  // namespace
 
-bool PdfPrinterReady(const std::string& path) {
+bool Prn2PdfPrinter::Ready(const std::string& path) {
   std::string dir = Folder(path);
   struct stat st;
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          access(dir.c_str(), W_OK | X_OK) == 0 && !Renderer().empty();
 }
 
-void PdfPrinterWrite(const void* bytes, size_t count) {
-  Pending.append(static_cast<const char*>(bytes), count);
+void Prn2PdfPrinter::Write(const void* bytes, size_t count) {
+  pending_.append(static_cast<const char*>(bytes), count);
 }
 
-void PdfPrinterEndPrint(const std::string& path) {
-  if (Pending.empty()) return;
+void Prn2PdfPrinter::EndPrint(const std::string& path) {
+  if (pending_.empty()) return;
   std::string bytes;
-  bytes.swap(Pending);
+  bytes.swap(pending_);
   std::string renderer = Renderer();
   // The print operation has no way to report a failure at its end: a print
   // that could not be rendered leaves no file, as it did in-process.

@@ -8,13 +8,22 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/backend.h"
+
 namespace platform::vprinter {
 
-// The folder of path exists and takes new files, and the renderer is there.
-bool PdfPrinterReady(const std::string& path);
-void PdfPrinterWrite(const void* bytes, size_t count);
-// The print is over: the renderer writes its PDF beside path, and is waited
-// for.  Nothing to do when nothing was printed.
-void PdfPrinterEndPrint(const std::string& path);
+// The PDF printer of a back end on a host that runs programs.
+class Prn2PdfPrinter final : public PdfPrinter {
+ public:
+  // The folder of path exists and takes new files, and the renderer is there.
+  bool Ready(const std::string& path) override;
+  void Write(const void* bytes, size_t count) override;
+  // The print is over: the renderer writes its PDF beside path, and is waited
+  // for.  Nothing to do when nothing was printed.
+  void EndPrint(const std::string& path) override;
+
+ private:
+  std::string pending_;  // the print so far
+};
 
 }  // namespace platform::vprinter

@@ -16,7 +16,6 @@
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/screendiff.h"
-#include "platform/terminal/settings.h"
 #include "platform/vga.h"
 #include "platform/vgahost.h"
 #include "platform/web/keys.h"
@@ -53,9 +52,6 @@ EM_JS(void, WebChildReads, (int reading), { Module.readerChildReads = reading; }
 EM_JS(void, WebBeep, (), { Module.readerBeep(); });
 
 EM_JS(void, WebEnded, (), { Module.readerEnded(); });
-
-// A setting in the address that the reader does not take: said on the page.
-EM_JS(void, WebStartFailed, (const char* why), { Module.readerEnded(UTF8ToString(why)); });
 
 namespace platform {
 namespace {
@@ -496,10 +492,6 @@ class WebDisplay final : public Display, public VgaHost {
 
 WebDisplay* Web = nullptr;
 
-void ShutdownPage() {
-  if (Display* d = CurrentDisplay()) d->Shutdown();
-}
-
 double LastYield = 0;
 
 }  // namespace
@@ -517,24 +509,11 @@ void YieldToPage() {
 
 }  // namespace web
 
-void StartTerminalVideo() {
-  // The same settings as in a terminal; a page has no height of its own to
-  // choose the rows by, so 25 unless asked.
-  std::string problem = terminal::SettingsProblem(Setting);
-  if (!problem.empty()) {
-    WebStartFailed(problem.c_str());
-    TerminateNow(1);
-  }
-  Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
-  int rows = terminal::ChooseRows(Setting("READER_ROWS"), 0, adapter);
+std::unique_ptr<Display> web::MakePageDisplay(VgaHost*& vga) {
   auto display = std::make_unique<WebDisplay>();
   Web = display.get();
-  SetVgaHost(Web);
-  SetShutdownHook(ShutdownPage);
-  web::StartDownloads();
-  web::StartLinkedPrograms();
-  ResetVideo(adapter, rows);
-  InstallDisplay(std::move(display));
+  vga = Web;
+  return display;
 }
 
 }  // namespace platform

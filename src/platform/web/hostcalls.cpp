@@ -10,8 +10,6 @@
 #include <spawn.h>
 #include <sys/types.h>
 
-#include "platform/vga.h"
-
 extern "C" {
 
 ssize_t getxattr(const char*, const char*, void*, size_t) { return errno = ENOTSUP, -1; }
@@ -28,10 +26,3 @@ int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const p
 }
 
 }  // extern "C"
-
-namespace platform {
-
-// No snapshots in a page: nothing is written.
-bool WriteVgaPng(const char*, const uint8_t*) { return false; }
-
-}  // namespace platform

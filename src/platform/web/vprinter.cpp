@@ -1,11 +1,22 @@
 // The page has no PDF renderer: a ".pdf" printer destination is not ready
 // there, and prints reach the reader as the .prn download instead.
-#include "platform/vprinter/job.h"
+#include "platform/web/web.h"
 
-namespace platform::vprinter {
+namespace platform::web {
+namespace {
 
-bool PdfPrinterReady(const std::string&) { return false; }
-void PdfPrinterWrite(const void*, size_t) {}
-void PdfPrinterEndPrint(const std::string&) {}
+class NoPdfPrinter final : public PdfPrinter {
+ public:
+  bool Ready(const std::string&) override { return false; }
+  void Write(const void*, size_t) override {}
+  void EndPrint(const std::string&) override {}
+};
 
-}  // namespace platform::vprinter
+}  // namespace
+
+PdfPrinter& PagePrinter() {
+  static NoPdfPrinter printer;
+  return printer;
+}
+
+}  // namespace platform::web

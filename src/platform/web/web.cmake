@@ -6,6 +6,20 @@ set(WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 add_library(builtin_issue INTERFACE)  # the page gives the issue
 
+# The browser back end, and the chooser that takes it.
+add_library(platform_web STATIC
+  ${WEB_DIR}/backend.cpp
+  ${WEB_DIR}/display.cpp
+  ${WEB_DIR}/files.cpp
+  ${WEB_DIR}/hostcalls.cpp
+  ${WEB_DIR}/keys.cpp
+  ${WEB_DIR}/programs.cpp
+  ${WEB_DIR}/vprinter.cpp)
+target_include_directories(platform_web PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(platform_web PUBLIC platform)
+add_library(platform_backends STATIC ${CMAKE_SOURCE_DIR}/src/platform/backends.cpp)
+target_link_libraries(platform_backends PUBLIC platform_web)
+
 target_link_options(platform INTERFACE
   -sENVIRONMENT=web
   -sASYNCIFY

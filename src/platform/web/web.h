@@ -2,8 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/vgahost.h"
 
 namespace platform::web {
+
+// The browser back end (backend.cpp): the page's display, linedemo's VGA
+// drawn on it, no PDF printer.
+std::unique_ptr<Backend> MakeWebBackend();
+
+// The page's display (display.cpp), which is linedemo's VGA host too.
+std::unique_ptr<Display> MakePageDisplay(VgaHost*& vga);
+
+// The printer of a ".pdf" destination (vprinter.cpp): never ready.
+PdfPrinter& PagePrinter();
 
 // Files and prints offered as downloads (files.cpp): installs the file
 // service that notes what T writes; Offer runs at each key wait.

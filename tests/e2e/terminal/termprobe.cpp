@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/process.h"
@@ -69,7 +70,8 @@ void DrawTables() {
 int main(int argc, char** argv) {
   StartProgram(argc, argv);
   int code = argc > 1 ? std::atoi(argv[1]) : 0;
-  StartTerminalVideo();
+  InstallBackend(MakeBackend());
+  CurrentBackend().StartDisplay();
   if (const char* pidFile = std::getenv("TERMPROBE_PID")) {
     if (FILE* f = std::fopen(pidFile, "w")) {
       std::fprintf(f, "%d\n", int(getpid()));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/printer.h"
 #include "platform/vprinter/pdf.h"
 #include "tmux.h"
@@ -28,6 +29,7 @@ bool Ready() { return (PrinterStatus(0) & 0xB8) == 0x90; }
 class PdfPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallBackend(MakeBackend());
     char tmpl[] = "/tmp/pdfprinterXXXXXX";
     dir = mkdtemp(tmpl);
     const char* path = getenv("PATH");
