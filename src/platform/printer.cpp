@@ -285,8 +285,8 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
   return 0;
 }
 
-void EndOfPrint() {
-  if (Lpt1.kind == Kind::Pdf) vprinter::PdfPrinterEndPrint(Lpt1.path);
+bool EndOfPrint() {
+  return Lpt1.kind != Kind::Pdf || vprinter::PdfPrinterEndPrint(Lpt1.path);
 }
 
 void ClosePrinterChannel() {

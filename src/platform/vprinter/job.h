@@ -14,7 +14,8 @@ namespace platform::vprinter {
 bool PdfPrinterReady(const std::string& path);
 void PdfPrinterWrite(const void* bytes, size_t count);
 // The print is over: the renderer writes its PDF beside path, and is waited
-// for.  Nothing to do when nothing was printed.
-void PdfPrinterEndPrint(const std::string& path);
+// for.  False when no PDF was written (the renderer failed or is gone);
+// true when it was, or when nothing was printed.
+bool PdfPrinterEndPrint(const std::string& path);
 
 }  // namespace platform::vprinter

@@ -3,12 +3,7 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -106,15 +101,10 @@ Face& Faces(bool bold, bool italic) {
   return faces[(bold ? 1 : 0) + (italic ? 2 : 0)];
 }
 
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 class CairoPages : public PageSink {
  public:
-  explicit CairoPages(std::string& out) {
-    surface_ = cairo_pdf_surface_create_for_stream(Append, &out, 612, 792);
+  explicit CairoPages(PdfOutput& out) : out_(out) {
+    surface_ = cairo_pdf_surface_create_for_stream(ToOutput, this, 612, 792);
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "prn2pdf");
     cr_ = cairo_create(surface_);
   }
@@ -122,18 +112,29 @@ class CairoPages : public PageSink {
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
   }
-  // Ends the document; false when cairo failed on the way.
+  // Ends the document; false when cairo or the output failed on the way.
   bool Finish() {
     cairo_surface_finish(surface_);
-    return cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
+    return !OutputFailed && cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
            cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
   }
+  bool OutputFailed = false;
 
   void BeginPage(double width, double height) override {
+    if (!begun_) {
+      // What cairo wrote before the first page waits for the output.
+      begun_ = true;
+      if (!out_.Begin() || !out_.Write(held_.data(), held_.size())) OutputFailed = true;
+      std::string().swap(held_);
+    }
+    if (OutputFailed) return;
     cairo_pdf_surface_set_size(surface_, width, height);
   }
-  void EndPage() override { cairo_show_page(cr_); }
+  void EndPage() override {
+    if (!OutputFailed) cairo_show_page(cr_);
+  }
   void Draw(const TextRun& run) override {
+    if (OutputFailed) return;
     Face& face = Faces(run.Bold, run.Italic);
     if (!face.Cairo) return;
     cairo_set_font_face(cr_, face.Cairo);
@@ -155,16 +156,36 @@ class CairoPages : public PageSink {
   }
 
  private:
+  static cairo_status_t ToOutput(void* closure, const unsigned char* data, unsigned int length) {
+    CairoPages& self = *static_cast<CairoPages*>(closure);
+    if (self.OutputFailed) return CAIRO_STATUS_WRITE_ERROR;
+    if (!self.begun_) {
+      self.held_.append(reinterpret_cast<const char*>(data), length);
+      return CAIRO_STATUS_SUCCESS;
+    }
+    if (self.out_.Write(data, length)) return CAIRO_STATUS_SUCCESS;
+    self.OutputFailed = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  PdfOutput& out_;
   cairo_surface_t* surface_;
   cairo_t* cr_;
-  std::string utf8_;
+  std::string utf8_, held_;
+  bool begun_ = false;
 };
 
-std::string Folder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+class MemoryOutput : public PdfOutput {
+ public:
+  explicit MemoryOutput(std::string& pdf) : pdf_(pdf) {}
+  bool Write(const void* data, size_t size) override {
+    pdf_.append(static_cast<const char*>(data), size);
+    return true;
+  }
+
+ private:
+  std::string& pdf_;
+};
 
 }  // namespace
 
@@ -175,73 +196,33 @@ std::string FontFile(bool bold, bool italic) {
   return reinterpret_cast<const char*>(file);
 }
 
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf) {
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, PdfOutput& out) {
   RenderResult r;
-  pdf.clear();
   if (FontFile(false, false).empty()) {
     r.Error = "no monospace font found";
     return r;
   }
-  std::string out;
-  {
-    CairoPages pages(out);
-    r.Layout = Interpret(bytes, count, set, pages);
-    if (!pages.Finish()) {
-      r.Error = "the PDF could not be made";
-      return r;
-    }
-  }
+  CairoPages pages(out);
+  r.Layout = Interpret(bytes, count, set, pages);
   if (r.Layout.Pages == 0) {
     r.Error = "nothing to print";
     return r;
   }
-  pdf.swap(out);
+  if (!pages.Finish()) {
+    r.OutputFailed = pages.OutputFailed;
+    r.Error = r.OutputFailed ? "the PDF could not be written" : "the PDF could not be made";
+    return r;
+  }
   r.Ok = true;
   return r;
 }
 
-std::string WritePdfFile(const std::string& path, const std::string& pdf, bool keepOld) {
-  std::string temp = Folder(path) + "/.prn2pdf-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return {};
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  while (done < pdf.size()) {
-    ssize_t n = write(fd, pdf.data() + done, pdf.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  // On the disk before it has its name, so a crash leaves no half PDF.
-  bool ok = done == pdf.size() && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && !keepOld) {
-    if (rename(temp.c_str(), path.c_str()) == 0) return path;
-  } else if (ok) {
-    size_t slash = path.rfind('/');
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
-    for (int k = 1; k < 100000; ++k) {
-      std::string name =
-          k == 1 ? path : path.substr(0, dot) + "-" + std::to_string(k) + path.substr(dot);
-      // A hard link never replaces: the first free name wins.
-      if (link(temp.c_str(), name.c_str()) == 0) {
-        unlink(temp.c_str());
-        return name;
-      }
-      if (errno != EEXIST) {
-        // A folder without hard links: look, then take the name.
-        struct stat st;
-        if (lstat(name.c_str(), &st) == 0) continue;
-        if (rename(temp.c_str(), name.c_str()) == 0) return name;
-        break;
-      }
-    }
-  }
-  unlink(temp.c_str());
-  return {};
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf) {
+  pdf.clear();
+  MemoryOutput out(pdf);
+  RenderResult r = RenderPrintStream(bytes, count, set, out);
+  if (!r.Ok) pdf.clear();
+  return r;
 }
 
 }  // namespace platform::vprinter

@@ -7,12 +7,19 @@
 // new page, the reader's escape sequences taking no room; the PDF's column 0
 // is two columns in from the paper's edge, and 83 columns fit on a line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -428,6 +435,85 @@ TEST_F(PrinterInTerminal, ACopiedReaderNeedsPrn2pdfOnPath) {
   EXPECT_EQ(RunCapture("ls " + ShellQuote(work)), "out.pdf\nreader\n");
 }
 
+// A PDF print on a disk that is full ends as a failed print: the bell and
+// "Printer not ready" on the screen, and nothing left on the disk.
+TEST_F(PrinterInTerminal, APdfPrintOnAFullDiskIsAFailedPrint) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+  const std::string disk = Dir + "/fulldisk";
+  std::system(("mkdir -p " + ShellQuote(disk)).c_str());
+  int code = -1;
+  RunCapture("mount -t tmpfs -o size=100k tmpfs " + ShellQuote(disk) + " 2>&1", &code);
+  if (code != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    std::string Path;
+    ~Unmount() { std::system(("umount " + ShellQuote(Path)).c_str()); }
+  } unmount{disk};
+  // Nearly full: the issue's PDF cannot fit in what is left.
+  RunCapture("dd if=/dev/zero of=" + ShellQuote(disk + "/filler") + " bs=1k count=92 2>/dev/null");
+  auto t = Reader(Sample, Dir, disk + "/issue.pdf");
+  EXPECT_EQ(t->Tmux("display-message -p -t 0 '#{window_bell_flag}'"), "0\n");
+  t->SendKeys("p");
+  ASSERT_TRUE(t->WaitFor("<E>pson"));
+  t->SendKeys("E");
+  ASSERT_TRUE(t->WaitFor("<W>hole"));
+  t->SendKeys("w");
+  ASSERT_TRUE(t->WaitFor("Printing page length:"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Pause after each page"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Use alternative line drawing"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Printer not ready", 60000)) << t->Capture();
+  EXPECT_EQ(t->Tmux("display-message -p -t 0 '#{window_bell_flag}'"), "1\n");
+  EXPECT_EQ(RunCapture("ls -A " + ShellQuote(disk)), "filler\n");
+  t->SendKeys("Escape");
+  EXPECT_TRUE(WaitForStatus(*t, 5000));
+}
+
+// The reader ended by a signal while it hands a print to prn2pdf: what
+// prn2pdf got is half a print, and no PDF is made of it.  A stand-in
+// beside a copied reader notes the reader's pid and waits before it runs
+// the real prn2pdf, so that the print fills the pipe and the reader is
+// still writing when it is killed.
+TEST_F(PrinterInTerminal, AReaderKilledMidPrintLeavesNoPdf) {
+  const std::string work = Dir + "/killed";
+  std::system(("mkdir -p " + ShellQuote(work) + " && cp " + ShellQuote(BinPath("reader")) + " " +
+               ShellQuote(work + "/reader"))
+                  .c_str());
+  std::ofstream(work + "/prn2pdf") << "#!/bin/sh\n"
+                                   << "echo $PPID > " << ShellQuote(work + "/reader.pid") << "\n"
+                                   << "sleep 1\n"
+                                   << ShellQuote(BinPath("prn2pdf")) << " \"$@\" 2> " << ShellQuote(work + "/said")
+                                   << "\necho $? > " << ShellQuote(work + "/code") << "\n";
+  chmod((work + "/prn2pdf").c_str(), 0755);
+  auto t = Reader(MAG_MAX_IMAGE, work, "out.pdf", work + "/reader");
+  t->SendKeys("p");
+  ASSERT_TRUE(t->WaitFor("<E>pson"));
+  t->SendKeys("E");
+  ASSERT_TRUE(t->WaitFor("<W>hole"));
+  t->SendKeys("w");
+  ASSERT_TRUE(t->WaitFor("Printing page length:"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Pause after each page"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Use alternative line drawing"));
+  t->SendKeys("Enter");
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int pid = 0;
+  while (!(std::ifstream(work + "/reader.pid") >> pid) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_NE(t->WaitExit(5000), -1);
+  int code = -1;
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(std::ifstream(work + "/code") >> code) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(ReadAll(work + "/said").find(": cut short after "), std::string::npos) << ReadAll(work + "/said");
+  EXPECT_EQ(RunCapture("ls " + ShellQuote(work)), "code\nprn2pdf\nreader\nreader.pid\nsaid\n");
+}
+
 struct Outcome {
   int Code;
   std::string Out;
@@ -451,22 +537,28 @@ TEST(Prn2pdf, CommandLine) {
     std::string out;
     std::string env = "";
   } cases[] = {
-      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
-      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
-      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
-      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
-      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N]\n"},
+      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N]\n"},
+      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N]\n"},
+      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N]\n"},
+      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N]\n"},
       {"missing.prn", 1, "prn2pdf: cannot read missing.prn: No such file or directory\n"},
       {"empty.prn", 1, "prn2pdf: empty.prn: nothing to print\n"},
       {"cap.prn", 0, "cap.pdf: 1 print, 1 page (Epson ESC/P)\n"},
       {"--hp cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (HP PCL)\n"},
       {"- -o stdin.pdf < cap.prn", 0, "stdin.pdf: 1 print, 1 page (Epson ESC/P)\n"},
-      {"-o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+      {"-o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf: No such file or directory\n"},
+      // With its length given, a stream that ends early (its writer was
+      // stopped) or runs on is no print.
+      {"--bytes 6 - -o len.pdf < cap.prn", 0, "len.pdf: 1 print, 1 page (Epson ESC/P)\n"},
+      {"--bytes 100 - -o short.pdf < cap.prn", 1, "prn2pdf: -: cut short after 6 of 100 bytes\n"},
+      {"--bytes 5 cap.prn -o long.pdf", 1, "prn2pdf: cap.prn: longer than 5 bytes\n"},
+      {"--bytes 6x cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N]\n"},
       // --keep never replaces: the next free name, which it reports.
       {"--keep cap.prn", 0, "cap-2.pdf: 1 print, 1 page (Epson ESC/P)\n"},
       {"--keep - -o cap.pdf < cap.prn", 0, "cap-3.pdf: 1 print, 1 page (Epson ESC/P)\n"},
       {"cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (Epson ESC/P)\n"},
-      {"--keep -o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+      {"--keep -o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf: No such file or directory\n"},
       // No font is a failure of its own.
       {"cap.prn -o font.pdf", 3, "prn2pdf: no monospace font found\n", "FONTCONFIG_FILE=$PWD/nofonts.conf "},
   };
@@ -477,11 +569,145 @@ TEST(Prn2pdf, CommandLine) {
     EXPECT_EQ(r.Out, c.out);
   }
   EXPECT_EQ(RunCapture("ls " + ShellQuote(dir)),
-            "cap-2.pdf\ncap-3.pdf\ncap.pdf\ncap.prn\nempty.prn\nhp.pdf\nnofonts.conf\nstdin.pdf\n");
+            "cap-2.pdf\ncap-3.pdf\ncap.pdf\ncap.prn\nempty.prn\nhp.pdf\nlen.pdf\nnofonts.conf\nstdin.pdf\n");
   // Without --keep hp.pdf was replaced: read as ESC/P, ESC C B is the page
   // length and only x is text.
   EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/cap.pdf") + " - | head -1")), "x\n");
   EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/hp.pdf") + " - | head -1")), "x\n");
+  std::system(("rm -rf " + ShellQuote(dir)).c_str());
+}
+
+// -o names a device, a FIFO or a link: what is there stays what it was
+// (written into, or the file it names replaced), as for every program of
+// the project.  As root the devices are made in the scratch folder, so
+// that a fault never touches the machine's own.
+TEST(Prn2pdf, OutputIntoDevicesFifosAndLinks) {
+  char tmpl[] = "/tmp/prn2pdfXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  std::ofstream(dir + "/cap.prn", std::ios::binary) << "\x1B" "CBx\r\n";
+  const bool root = geteuid() == 0;
+  const std::string full = root ? "full" : "/dev/full", null = root ? "null" : "/dev/null";
+  if (root) RunCapture("cd " + ShellQuote(dir) + " && mknod full c 1 7 && mknod null c 1 3");
+  RunCapture("cd " + ShellQuote(dir) + " && mkfifo fifo.pdf && echo old > real.pdf && ln -s real.pdf link.pdf"
+             " && ln -s nothing.pdf dangling.pdf && mkdir folder.pdf");
+  struct Case {
+    std::string args;
+    int code;
+    std::string out;
+    std::string check;  // a shell test that holds afterwards
+  } cases[] = {
+      {"cap.prn -o " + null, 0, null + ": 1 print, 1 page (Epson ESC/P)\n", "test -c " + null},
+      {"cap.prn -o " + full, 1, "prn2pdf: cannot write " + full + ": No space left on device\n",
+       "test -c " + full},
+      {"cap.prn -o fifo.pdf", 0, "fifo.pdf: 1 print, 1 page (Epson ESC/P)\n",
+       "test -p fifo.pdf && head -c 5 from-fifo | grep -qx %PDF-"},
+      {"cap.prn -o link.pdf", 0, "link.pdf: 1 print, 1 page (Epson ESC/P)\n",
+       "test -L link.pdf && head -c 5 real.pdf | grep -qx %PDF-"},
+      // --keep leaves the link and its file alone.
+      {"--keep cap.prn -o link.pdf", 0, "link-2.pdf: 1 print, 1 page (Epson ESC/P)\n",
+       "test -L link.pdf && test -f link-2.pdf && test ! -L link-2.pdf"},
+      {"cap.prn -o dangling.pdf", 1,
+       "prn2pdf: cannot write dangling.pdf: a symbolic link to nothing (name the file itself)\n",
+       "test -L dangling.pdf && test ! -e nothing.pdf"},
+      {"cap.prn -o folder.pdf", 1, "prn2pdf: cannot write folder.pdf: a folder\n", "test -d folder.pdf"},
+  };
+  // The FIFO's reader, started before and gone when the writer is done.
+  const std::string reader = "{ timeout 10 cat fifo.pdf > from-fifo 2>/dev/null & } && ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = Prn2pdf(dir, c.args, c.args.find("fifo") != std::string::npos ? reader : "");
+    EXPECT_EQ(r.Code, c.code);
+    EXPECT_EQ(r.Out, c.out);
+    int code = -1;
+    RunCapture("cd " + ShellQuote(dir) + " && sleep 0.1 && " + c.check, &code);
+    EXPECT_EQ(code, 0) << c.check;
+  }
+  EXPECT_EQ(RunCapture("cd " + ShellQuote(dir) + " && ls -A | grep -v -x -e '.*pdf' -e cap.prn -e from-fifo -e full -e null"),
+            "");
+  std::system(("rm -rf " + ShellQuote(dir)).c_str());
+}
+
+// prn2pdf started with every signal at its default, as a shell starts it.
+pid_t StartPrn2pdf(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {BinPath("prn2pdf")};
+  all.insert(all.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An ending signal while the PDF is being written leaves no temporary file
+// behind, and the program still ends by that signal.
+TEST(Prn2pdf, AnEndingSignalWhileWritingLeavesNothing) {
+  char tmpl[] = "/tmp/prn2pdfXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  {
+    std::ofstream big(dir + "/big.prn", std::ios::binary);
+    for (int i = 0; i < 300000; ++i) big << "x\f";
+  }
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    pid_t pid = StartPrn2pdf(dir, {"big.prn", "-o", "big.pdf"});
+    ASSERT_GT(pid, 0);
+    // Killed once the PDF is under way beside its name.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Names(dir).size() < 2 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<std::string> during = Names(dir);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind("big.pdf.", 0), 0u) << during[0];
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"big.prn"});
+  }
+  std::system(("rm -rf " + ShellQuote(dir)).c_str());
+}
+
+// The pages go to the file as they are made: ten times the pages take
+// hardly more memory.  (Held whole, a PDF of one-line pages takes over a
+// kilobyte of memory a page.)
+TEST(Prn2pdf, PeakMemoryStaysFlatAsThePagesGrow) {
+  char tmpl[] = "/tmp/prn2pdfXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  auto peakKb = [&](int pages) {
+    {
+      std::ofstream prn(dir + "/pages.prn", std::ios::binary);
+      for (int i = 0; i < pages; ++i) prn << "x\f";
+    }
+    pid_t pid = StartPrn2pdf(dir, {"pages.prn"});
+    int status = 0;
+    struct rusage use {};
+    EXPECT_EQ(wait4(pid, &status, 0, &use), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Info(dir + "/pages.pdf", "Pages"), std::to_string(pages));
+    return long(use.ru_maxrss);
+  };
+  long small = peakKb(5000), large = peakKb(50000);
+  std::printf("peak memory: %ld KB for 5,000 pages, %ld KB for 50,000\n", small, large);
+  EXPECT_LT(large - small, 12 * 1024);
   std::system(("rm -rf " + ShellQuote(dir)).c_str());
 }
 
