@@ -254,6 +254,8 @@ void PrintText() {
   } endOfPrint;
   OutputState& o = *Output;
   o.PauseEachPage = false;
+  const document::DocumentHeader& header = document::Header();
+  platform::SetPrintTitle(header.Title.Data(), header.Title.Len());
   if (!PrinterReady()) {
     console::ConsoleWrite("\a");
     ShowErrorWaitEsc("Printer not ready");

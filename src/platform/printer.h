@@ -41,6 +41,9 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done);
 // the print (a PDF that could not be written); other destinations take no
 // notice and say true.
 bool EndOfPrint();
+// The name of what is printed (code page 437), for a printer that keeps
+// one: a PDF's title.  Blanks around it are dropped.
+void SetPrintTitle(const uint8_t* text, int length);
 // Closes the destination (ending a print in progress); a command gets half
 // a second to finish, then it is ended.  Also run when the program ends.
 void ClosePrinterChannel();

@@ -1,7 +1,7 @@
-// prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N]: a
-// captured printer stream as a PDF, laid out by the virtual printer's
-// interpreters.  The reader's PDF printer runs it with --keep and --bytes on
-// each print.
+// prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title
+// TEXT]: a captured printer stream as a PDF, laid out by the virtual
+// printer's interpreters.  The reader's PDF printer runs it with --keep,
+// --bytes and the title on each print.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "outputfile/outputfile.h"
 #include "platform/vprinter/pdf.h"
@@ -20,7 +21,7 @@ using namespace platform::vprinter;
 
 namespace {
 
-const char kUsage[] = "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N]\n";
+const char kUsage[] = "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title TEXT]\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -65,6 +66,32 @@ class FileOutput : public platform::vprinter::PdfOutput {
   std::string error_;
 };
 
+// "2 prints: Epson ESC/P, HP PCL narrowed to 12 cpi": each print's command
+// set, and the pitch it was narrowed to when its lines were wider than the
+// paper; prints alike counted together, in the order they first come.
+std::string Prints(const InterpretResult& layout) {
+  std::vector<PrintKind> kinds;
+  for (const PrintKind& k : layout.Kinds) {
+    auto same = std::find_if(kinds.begin(), kinds.end(), [&](const PrintKind& o) {
+      return o.Set == k.Set && o.NarrowedTo == k.NarrowedTo;
+    });
+    if (same == kinds.end())
+      kinds.push_back(k);
+    else
+      same->Count += k.Count;
+  }
+  std::string text = std::to_string(layout.Prints) + (layout.Prints == 1 ? " print:" : " prints:");
+  const char* sep = " ";
+  for (const PrintKind& k : kinds) {
+    text += sep;
+    if (k.Count > 1) text += std::to_string(k.Count) + " ";
+    text += k.Set == CommandSet::Hp ? "HP PCL" : "Epson ESC/P";
+    if (k.NarrowedTo) text += " narrowed to " + std::to_string(k.NarrowedTo) + " cpi";
+    sep = ", ";
+  }
+  return text;
+}
+
 // lpt1.prn gives lpt1.pdf; a name that would stay the same gets .pdf added.
 std::string DefaultOutput(const std::string& in) {
   size_t slash = in.rfind('/');
@@ -79,7 +106,8 @@ std::string DefaultOutput(const std::string& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string in, out;
+  std::string in, out, title;
+  bool titled = false;
   CommandSet set = CommandSet::Detect;
   bool keep = false;
   uint64_t bytes = UINT64_MAX;
@@ -93,6 +121,10 @@ int main(int argc, char** argv) {
       set = a == "--hp" ? CommandSet::Hp : CommandSet::Epson;
     } else if (a == "--keep") {
       keep = true;
+    } else if (a == "--title") {
+      if (++i >= argc || titled) return Usage();
+      title = argv[i];
+      titled = true;
     } else if (a == "--bytes") {
       if (++i >= argc || bytes != UINT64_MAX) return Usage();
       std::string n = argv[i];
@@ -109,7 +141,9 @@ int main(int argc, char** argv) {
           "OUT-2.pdf, OUT-3.pdf, ... is taken instead.  A device or FIFO is written\n"
           "into; a symbolic link has the file it names replaced.\n"
           "With --bytes the stream is N bytes long: one that ends early (its writer\n"
-          "was stopped) or goes on is not laid out.\n"
+          "was stopped) or goes on is not laid out.  --title gives the PDF its title.\n"
+          "A print with lines wider than the paper is laid out whole at 12 characters\n"
+          "per inch, or 17 when that is not enough; the summary line says so.\n"
           "Exit status: 0 written, 1 not written, 2 bad usage, 3 no monospace font.\n");
       return 0;
     } else if (a == "--version") {
@@ -148,7 +182,8 @@ int main(int argc, char** argv) {
   // Stopped on the way, it leaves nothing of the PDF behind.
   outputfile::RemoveTemporariesOnSignals();
   FileOutput file(out, keep);
-  RenderResult r = RenderPrintStream(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), set, file);
+  RenderResult r =
+      RenderPrintStream(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), set, file, title);
   std::string written;
   if ((r.Ok || r.OutputFailed) && !file.Finish(written)) {
     std::fprintf(stderr, "prn2pdf: cannot write %s\n", file.Error().c_str());
@@ -158,9 +193,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "prn2pdf: %s: %s\n", in.c_str(), r.Error.c_str());
     return 1;
   }
-  std::printf("%s: %d %s, %d %s (%s)\n", written.c_str(), r.Layout.Prints,
-              r.Layout.Prints == 1 ? "print" : "prints", r.Layout.Pages,
-              r.Layout.Pages == 1 ? "page" : "pages",
-              r.Layout.FirstSet == CommandSet::Hp ? "HP PCL" : "Epson ESC/P");
+  std::printf("%s: %d %s, %s\n", written.c_str(), r.Layout.Pages, r.Layout.Pages == 1 ? "page" : "pages",
+              Prints(r.Layout).c_str());
   return 0;
 }

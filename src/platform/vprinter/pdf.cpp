@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,6 +13,9 @@
 
 namespace platform::vprinter {
 namespace {
+
+// The document's creator and producer.
+const char kProject[] = "magazine";
 
 // A monospace face whose box-drawing and block characters join up from
 // line to line; the first family that has them, else any monospace one.
@@ -103,9 +107,10 @@ Face& Faces(bool bold, bool italic) {
 
 class CairoPages : public PageSink {
  public:
-  explicit CairoPages(PdfOutput& out) : out_(out) {
+  CairoPages(PdfOutput& out, const std::string& title) : out_(out) {
     surface_ = cairo_pdf_surface_create_for_stream(ToOutput, this, 612, 792);
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "prn2pdf");
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, kProject);
+    if (!title.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cr_ = cairo_create(surface_);
   }
   ~CairoPages() override {
@@ -115,6 +120,8 @@ class CairoPages : public PageSink {
   // Ends the document; false when cairo or the output failed on the way.
   bool Finish() {
     cairo_surface_finish(surface_);
+    if (!OutputFailed && !out_.Write(kept_.data(), kept_.size())) OutputFailed = true;
+    kept_.clear();
     return !OutputFailed && cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
            cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
   }
@@ -163,16 +170,53 @@ class CairoPages : public PageSink {
       self.held_.append(reinterpret_cast<const char*>(data), length);
       return CAIRO_STATUS_SUCCESS;
     }
-    if (self.out_.Write(data, length)) return CAIRO_STATUS_SUCCESS;
+    if (self.Pass(reinterpret_cast<const char*>(data), length)) return CAIRO_STATUS_SUCCESS;
     self.OutputFailed = true;
     return CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  // To the output, with cairo's own name as the document's producer given
+  // way to the project's: the same number of bytes (blanks after it in the
+  // dictionary), so that every offset in the file stays right.
+  bool Pass(const char* data, size_t length) {
+    if (producerDone_) return out_.Write(data, length);
+    kept_.append(data, length);
+    static const std::string kKey = "/Producer (";
+    size_t at = kept_.find(kKey);
+    if (at == std::string::npos) {
+      // Whatever cannot be the start of the key goes on.
+      size_t keep = std::min(kept_.size(), kKey.size() - 1);
+      bool ok = out_.Write(kept_.data(), kept_.size() - keep);
+      kept_.erase(0, kept_.size() - keep);
+      return ok;
+    }
+    size_t end = at + kKey.size();
+    int depth = 1;
+    for (; end < kept_.size() && depth > 0; ++end) {
+      if (kept_[end] == '\\') ++end;
+      else if (kept_[end] == '(') ++depth;
+      else if (kept_[end] == ')') --depth;
+    }
+    const std::string ours = "/Producer (" + std::string(kProject) + ")";
+    bool closed = depth == 0 && end <= kept_.size();
+    if (!closed && kept_.size() - at < 4096) {
+      bool ok = out_.Write(kept_.data(), at);  // the rest of the string is yet to come
+      kept_.erase(0, at);
+      return ok;
+    }
+    if (closed && end - at >= ours.size())
+      kept_.replace(at, end - at, ours + std::string(end - at - ours.size(), ' '));
+    producerDone_ = true;
+    bool ok = out_.Write(kept_.data(), kept_.size());
+    std::string().swap(kept_);
+    return ok;
   }
 
   PdfOutput& out_;
   cairo_surface_t* surface_;
   cairo_t* cr_;
-  std::string utf8_, held_;
-  bool begun_ = false;
+  std::string utf8_, held_, kept_;
+  bool begun_ = false, producerDone_ = false;
 };
 
 class MemoryOutput : public PdfOutput {
@@ -196,13 +240,14 @@ std::string FontFile(bool bold, bool italic) {
   return reinterpret_cast<const char*>(file);
 }
 
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, PdfOutput& out) {
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, PdfOutput& out,
+                               const std::string& title) {
   RenderResult r;
   if (FontFile(false, false).empty()) {
     r.Error = "no monospace font found";
     return r;
   }
-  CairoPages pages(out);
+  CairoPages pages(out, title);
   r.Layout = Interpret(bytes, count, set, pages);
   if (r.Layout.Pages == 0) {
     r.Error = "nothing to print";
@@ -217,10 +262,11 @@ RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet se
   return r;
 }
 
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf) {
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf,
+                               const std::string& title) {
   pdf.clear();
   MemoryOutput out(pdf);
-  RenderResult r = RenderPrintStream(bytes, count, set, out);
+  RenderResult r = RenderPrintStream(bytes, count, set, out, title);
   if (!r.Ok) pdf.clear();
   return r;
 }

@@ -6,6 +6,6 @@ namespace platform::vprinter {
 
 bool PdfPrinterReady(const std::string&) { return false; }
 void PdfPrinterWrite(const void*, size_t) {}
-bool PdfPrinterEndPrint(const std::string&) { return true; }
+bool PdfPrinterEndPrint(const std::string&, const std::string&) { return true; }
 
 }  // namespace platform::vprinter

@@ -36,6 +36,7 @@ class PdfPrinterTest : public ::testing::Test {
   }
   void TearDown() override {
     ClosePrinterChannel();
+    SetPrintTitle(nullptr, 0);
     unsetenv("READER_PRINTER");
     setenv("PATH", oldPath.c_str(), 1);
     chmod(dir.c_str(), 0700);
@@ -134,6 +135,8 @@ TEST_F(PdfPrinterTest, TheRendererGetsThePrintAloneAndItsFailureLeavesNoFile) {
   setenv("PATH", (dir + "/bin:/usr/bin:/bin").c_str(), 1);
   Use(dir + "/out.pdf");
   EXPECT_TRUE(Ready());
+  const uint8_t title[] = "  An \xB0 issue  ";
+  SetPrintTitle(title, int(sizeof title - 1));  // code page 437, passed on in UTF-8
   Print("one\r\n");
   Print("two\r\n");
   EXPECT_FALSE(EndOfPrint());
@@ -142,7 +145,7 @@ TEST_F(PdfPrinterTest, TheRendererGetsThePrintAloneAndItsFailureLeavesNoFile) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\r\ntwo\r\n");
   std::ifstream report(log);
   std::string all(std::istreambuf_iterator<char>(report), {});
-  EXPECT_EQ(all, "--keep --bytes 10 - -o " + dir + "/out.pdf\n/dev/null\n/dev/null\nown group\nnot inherited\n");
+  EXPECT_EQ(all, "--keep --bytes 10 - -o " + dir + "/out.pdf --title An ░ issue\n/dev/null\n/dev/null\nown group\nnot inherited\n");
   EXPECT_EQ(Files(), std::vector<std::string>{"bin"});
 }
 
