@@ -193,7 +193,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "prn2pdf: %s: %s\n", in.c_str(), r.Error.c_str());
     return 1;
   }
-  std::printf("%s: %d %s, %s\n", written.c_str(), r.Layout.Pages, r.Layout.Pages == 1 ? "page" : "pages",
-              Prints(r.Layout).c_str());
+  // The summary never goes into the PDF: with -o /dev/stdout it is an error
+  // output's line.
+  struct stat pdfFile, stdOut;
+  bool intoStdout = stat(written.c_str(), &pdfFile) == 0 && fstat(1, &stdOut) == 0 &&
+                    pdfFile.st_dev == stdOut.st_dev && pdfFile.st_ino == stdOut.st_ino;
+  std::fprintf(intoStdout ? stderr : stdout, "%s: %d %s, %s\n", written.c_str(), r.Layout.Pages,
+               r.Layout.Pages == 1 ? "page" : "pages", Prints(r.Layout).c_str());
   return 0;
 }

@@ -738,6 +738,10 @@ TEST(Prn2pdf, OutputIntoDevicesFifosAndLinks) {
     RunCapture("cd " + ShellQuote(dir) + " && sleep 0.1 && " + c.check, &code);
     EXPECT_EQ(code, 0) << c.check;
   }
+  // Standard output as the PDF: the summary line goes to the error output.
+  EXPECT_EQ(RunCapture("cd " + ShellQuote(dir) + " && " + ShellQuote(BinPath("prn2pdf")) +
+                       " cap.prn -o /dev/stdout 2>/dev/null | tail -c 6"),
+            "%%EOF\n");
   EXPECT_EQ(RunCapture("cd " + ShellQuote(dir) + " && ls -A | grep -v -x -e '.*pdf' -e cap.prn -e from-fifo -e full -e null"),
             "");
   std::system(("rm -rf " + ShellQuote(dir)).c_str());
