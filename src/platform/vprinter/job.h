@@ -13,8 +13,10 @@ namespace platform::vprinter {
 // The folder of path exists and takes new files, and the renderer is there.
 bool PdfPrinterReady(const std::string& path);
 void PdfPrinterWrite(const void* bytes, size_t count);
-// The print is over: the renderer writes its PDF beside path, and is waited
-// for.  Nothing to do when nothing was printed.
-void PdfPrinterEndPrint(const std::string& path);
+// The print is over: the renderer writes its PDF beside path, titled title
+// (UTF-8; none when empty), and is waited for.  False when no PDF was
+// written (the renderer failed or is gone); true when it was, or when
+// nothing was printed.
+bool PdfPrinterEndPrint(const std::string& path, const std::string& title);
 
 }  // namespace platform::vprinter

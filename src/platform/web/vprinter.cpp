@@ -6,6 +6,6 @@ namespace platform::vprinter {
 
 bool PdfPrinterReady(const std::string&) { return false; }
 void PdfPrinterWrite(const void*, size_t) {}
-void PdfPrinterEndPrint(const std::string&) {}
+bool PdfPrinterEndPrint(const std::string&, const std::string&) { return true; }
 
 }  // namespace platform::vprinter
