@@ -339,7 +339,9 @@ class PrinterInTerminal : public ::testing::Test {
       for (const std::string& row : expected[i])
         if (!row.empty()) lines.push_back("  " + row);
       // pdftotext's fixed-pitch layout at 10 per inch; the grid below for all.
-      if (cells[i] == 7.2) ASSERT_EQ(text.Layout[i], lines);
+      if (cells[i] == 7.2) {
+        ASSERT_EQ(text.Layout[i], lines);
+      }
       Page grid = text.Grid[i];
       for (std::string& r : grid) r = RTrim(r);
       size_t row = 0;
