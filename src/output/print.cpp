@@ -246,12 +246,18 @@ void PrintRange(PrinterOut& out, PrinterKind kind) {
 }  // namespace
 
 void PrintText() {
-  // However the print ends, the printer learns it (a PDF printer writes its file).
+  // However the print ends, the printer learns it (a PDF printer writes its
+  // file); the end of a print that was sent is below, where it is reported.
   struct EndOfPrint {
-    ~EndOfPrint() { platform::EndOfPrint(); }
+    bool Pending = true;
+    ~EndOfPrint() {
+      if (Pending) platform::EndOfPrint();
+    }
   } endOfPrint;
   OutputState& o = *Output;
   o.PauseEachPage = false;
+  const document::DocumentHeader& header = document::Header();
+  platform::SetPrintTitle(header.Title.Data(), header.Title.Len());
   if (!PrinterReady()) {
     console::ConsoleWrite("\a");
     ShowErrorWaitEsc("Printer not ready");
@@ -271,8 +277,12 @@ void PrintText() {
   PrinterOut out;
   PrintRange(out, kind);
   // A failed write the user gave up on with Esc ends the print quietly, as
-  // Esc does; any other is shown.
-  if (out.Failed && !EscWaiting()) {
+  // Esc does; any other is shown, and so is a printer that did not take the
+  // print at its end.
+  bool failed = out.Failed && !EscWaiting();
+  endOfPrint.Pending = false;
+  if (!platform::EndOfPrint()) failed = true;
+  if (failed) {
     console::ConsoleWrite("\a");
     ShowErrorWaitEsc("Printer not ready");
   }

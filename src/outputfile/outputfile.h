@@ -22,5 +22,44 @@ bool WriteReplacing(const std::string& path, const void* data, size_t size, mode
 // block device or a socket is refused.  False with a message on failure.
 bool WriteOutput(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error);
 
+// The same rule for a file written as it is made: Open, Write as the data
+// comes, then Commit, which gives the file its name, or Abort, which leaves
+// nothing (so does the end of the object without a Commit).  The
+// temporary file is NAME.XXXXXX beside the file it becomes.
+//
+// With keepOld nothing that is there is ever replaced: the file takes the
+// first free name of path, STEM-2.EXT, STEM-3.EXT, ... (path's extension
+// kept); a character device or FIFO is still written into.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { Abort(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // False with a message when path cannot be written (nothing is made).
+  bool Open(const std::string& path, mode_t mode, bool keepOld, std::string& error);
+  // Buffered; false once any write has failed (Commit then says why).
+  bool Write(const void* data, size_t size);
+  // On the disk (fsync) before it has its name; name: the one it took.
+  // False with a message, and nothing left behind, on failure.
+  bool Commit(std::string& name, std::string& error);
+  void Abort();
+
+ private:
+  bool Flush();
+
+  int fd_ = -1;
+  bool into_ = false, keepOld_ = false;
+  std::string path_, target_, temp_, buffer_;
+  int errno_ = 0;
+  int slot_ = -1;
+};
+
+// From now on SIGHUP, SIGINT, SIGQUIT and SIGTERM first remove the
+// temporary file of every OutputFile not yet committed, then end the
+// program as they would have.  A signal the program was started with
+// ignored stays ignored.
+void RemoveTemporariesOnSignals();
 
 }  // namespace outputfile

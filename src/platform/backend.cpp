@@ -30,7 +30,7 @@ class NoPdf final : public PdfPrinter {
  public:
   bool Ready(const std::string&) override { return false; }
   void Write(const void*, size_t) override {}
-  void EndPrint(const std::string&) override {}
+  bool EndPrint(const std::string&, const std::string&) override { return true; }
 };
 
 class NoBackend final : public Backend {

@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/bios.h"
+#include "platform/cp437.h"
 #include "platform/hostio.h"
 #include "platform/process.h"
 
@@ -38,6 +39,7 @@ struct Channel {
   // that would get a piece from the middle of the stream.
   bool mayOpen = true;
   bool exitHook = false;
+  std::string title;  // UTF-8
 };
 Channel Lpt1;
 
@@ -285,8 +287,17 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
   return 0;
 }
 
-void EndOfPrint() {
-  if (Lpt1.kind == Kind::Pdf) CurrentBackend().Printer().EndPrint(Lpt1.path);
+bool EndOfPrint() {
+  return Lpt1.kind != Kind::Pdf || CurrentBackend().Printer().EndPrint(Lpt1.path, Lpt1.title);
+}
+
+void SetPrintTitle(const uint8_t* text, int length) {
+  auto blank = [](uint8_t b) { return b == ' ' || b == 0 || b == 255; };
+  int start = 0;
+  while (start < length && blank(text[start])) ++start;
+  while (length > start && blank(text[length - 1])) --length;
+  Lpt1.title.clear();
+  for (int i = start; i < length; ++i) AppendUtf8(Lpt1.title, blank(text[i]) ? U' ' : kCp437ToUnicode[text[i]]);
 }
 
 void ClosePrinterChannel() {

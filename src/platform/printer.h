@@ -37,8 +37,13 @@ void OpenPrinterChannel();
 // reached the destination.  A command that has ended never ends the reader.
 uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done);
 // The print operation has finished (or given up on) a print: a virtual
-// printer writes out its document.  Other destinations take no notice.
-void EndOfPrint();
+// printer writes out its document.  False when the printer did not take
+// the print (a PDF that could not be written); other destinations take no
+// notice and say true.
+bool EndOfPrint();
+// The name of what is printed (code page 437), for a printer that keeps
+// one: a PDF's title.  Blanks around it are dropped.
+void SetPrintTitle(const uint8_t* text, int length);
 // Closes the destination (ending a print in progress); a command gets half
 // a second to finish, then it is ended.  Also run when the program ends.
 void ClosePrinterChannel();

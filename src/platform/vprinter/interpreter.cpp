@@ -25,10 +25,26 @@ constexpr double kEmPerAdvance = 1 / 0.6, kBaselineInEm = 0.78;
 
 bool Blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
+// A print laid out narrower than the stream asks: its cells are Factor
+// times as wide on paper, its widest line then at Pitch per inch.
+struct Narrowing {
+  int Print = 0;  // counted from 0, every print with text (on the paper or not)
+  double Factor = 1;
+  int Pitch = 0;
+};
+
 // The page as the print head sees it, shared by both command sets.
+//
+// A print is narrowed by laying it out on a paper as much wider as its
+// cells are narrower, and mapping what is drawn onto the real paper: the
+// stream's own positions, margins and tab stops stay in its own units.  A
+// first pass (Measuring) finds the prints with text past the paper's edge.
 class Layout {
  public:
-  explicit Layout(PageSink& sink) : sink_(sink) {}
+  Layout(PageSink& sink, bool measuring, const std::vector<Narrowing>& narrowings)
+      : sink_(sink), measuring_(measuring), narrowings_(narrowings) {
+    StartPrint();
+  }
 
   int64_t PageHeight = kLetterHeight;
   int64_t PageEnd = kLetterHeight;  // a line feed that reaches it ends the page
@@ -44,8 +60,12 @@ class Layout {
   double X = kLeftEdge;
   int64_t Y = 0;
 
+  CommandSet Set = CommandSet::Epson;  // the set the current print is read in
+
   int Pages() const { return pages_; }
   int Prints() const { return prints_; }
+  const std::vector<Narrowing>& Measured() const { return measured_; }
+  const std::vector<PrintKind>& Kinds() const { return kinds_; }
 
   void Defaults() {
     Flush();
@@ -61,9 +81,9 @@ class Layout {
     if (!pageBegun_) Y = Top;
   }
 
-  double PageWidth() const {
-    return (IsA4() ? kA4WidthPt : kLetterWidthPt) * kTicksPerPoint;
-  }
+  double PaperWidth() const { return (IsA4() ? kA4WidthPt : kLetterWidthPt) * kTicksPerPoint; }
+  // The paper in the stream's units: wider when the print is narrowed.
+  double PageWidth() const { return kLeftEdge + (PaperWidth() - kLeftEdge) / factor_; }
   // Margins never leave the paper.
   void SetLeftMargin(double x) {
     LeftMargin = std::clamp(x, kLeftEdge, std::max(kLeftEdge, Right() - Advance));
@@ -91,6 +111,16 @@ class Layout {
         LineFeed();
       }
       if (X + Advance > Right() + 0.5) {  // cut off; also a cell wider than the line
+        // Ink past the paper's edge, not a margin the stream set: the
+        // print wants a narrower pitch.
+        if (measuring_ && RightMargin >= PageWidth() && (!Blank(ch) || Underline)) {
+          double need = (X + Advance - kLeftEdge) / (PaperWidth() - kLeftEdge);
+          if (need > widest_) {
+            widest_ = need;
+            widestAdvance_ = Advance;
+          }
+        }
+        printText_ = true;
         X += Advance;
         return;
       }
@@ -114,6 +144,7 @@ class Layout {
       runY_ = Y;
     }
     run_.Text.push_back(char(ch));
+    printText_ = true;
     X += Advance;
   }
 
@@ -151,18 +182,49 @@ class Layout {
     X = LeftMargin;
     Y = Top;
   }
+  // Text printed so far in this print, on the paper or past its edge (so
+  // that where prints begin is the same however they are narrowed).
   bool PrintHasInk() {
     Flush();
-    return printInk_;
+    return printInk_ || printText_;
   }
   void EndPrint() {
     EndPage();
-    if (printInk_) ++prints_;
-    printInk_ = false;
+    if (printInk_) {
+      ++prints_;
+      PrintKind kind{Set, pitch_, 1};
+      if (!kinds_.empty() && kinds_.back().Set == kind.Set && kinds_.back().NarrowedTo == kind.NarrowedTo)
+        ++kinds_.back().Count;
+      else
+        kinds_.push_back(kind);
+    }
+    if (measuring_ && widest_ > 1) {
+      // 12 per inch for 10 when that fits, else the command set's condensed pitch.
+      Narrowing n;
+      n.Print = printNumber_;
+      n.Factor = widest_ <= 1.2 ? 10.0 / 12 : Set == CommandSet::Hp ? 0.6 : 7.0 / 12;
+      n.Pitch = int(std::lround(kInch / (widestAdvance_ * n.Factor)));
+      measured_.push_back(n);
+    }
+    if (printInk_ || printText_) ++printNumber_;
+    printInk_ = printText_ = false;
+    StartPrint();
   }
 
  private:
   bool IsA4() const { return std::llabs(PageHeight - kA4Height) <= kInch / 10; }
+
+  // The narrowing of the print that begins, if the first pass asked for one.
+  void StartPrint() {
+    factor_ = 1;
+    pitch_ = 0;
+    widest_ = 0;
+    while (next_ < narrowings_.size() && narrowings_[next_].Print < printNumber_) ++next_;
+    if (next_ < narrowings_.size() && narrowings_[next_].Print == printNumber_) {
+      factor_ = narrowings_[next_].Factor;
+      pitch_ = narrowings_[next_].Pitch;
+    }
+  }
 
   void Flush() {
     if (run_.Text.empty()) return;
@@ -175,16 +237,16 @@ class Layout {
         double h = double(PageHeight) / kTicksPerPoint;
         if (PageHeight == kLetterHeight) h = 792;
         if (IsA4()) h = kA4HeightPt;
-        sink_.BeginPage(PageWidth() / kTicksPerPoint, h);
+        sink_.BeginPage(PaperWidth() / kTicksPerPoint, h);
         pageBegun_ = true;
         printInk_ = true;
       }
       double em = runGlyph_ * kEmPerAdvance;
-      run_.X = runX_ / kTicksPerPoint;
+      run_.X = (kLeftEdge + (runX_ - kLeftEdge) * factor_) / kTicksPerPoint;
       run_.Baseline = (double(runY_) + em * kBaselineInEm) / kTicksPerPoint;
       run_.EmHeight = em / kTicksPerPoint;
       double advance = run_.Advance;
-      run_.Advance = advance / kTicksPerPoint;
+      run_.Advance = advance * factor_ / kTicksPerPoint;
       sink_.Draw(run_);
       run_.Advance = advance;
     }
@@ -195,8 +257,24 @@ class Layout {
   TextRun run_;  // in ticks until it is drawn
   double runX_ = 0, runGlyph_ = 0;
   int64_t runY_ = 0;
-  bool pageBegun_ = false, printInk_ = false;
+  bool pageBegun_ = false, printInk_ = false, printText_ = false;
   int pages_ = 0, prints_ = 0;
+  const bool measuring_;
+  const std::vector<Narrowing>& narrowings_;
+  size_t next_ = 0;
+  int printNumber_ = 0;
+  double factor_ = 1;
+  int pitch_ = 0;
+  double widest_ = 0, widestAdvance_ = kTenCpi;
+  std::vector<Narrowing> measured_;
+  std::vector<PrintKind> kinds_;
+};
+
+class NoPages : public PageSink {
+ public:
+  void BeginPage(double, double) override {}
+  void Draw(const TextRun&) override {}
+  void EndPage() override {}
 };
 
 bool Lower(int c) { return c >= 96 && c <= 126; }
@@ -665,13 +743,15 @@ CommandSet DetectCommandSet(const uint8_t* bytes, size_t count) {
   return CommandSet::Epson;
 }
 
-InterpretResult Interpret(const uint8_t* bytes, size_t count, CommandSet set, PageSink& sink) {
-  Layout layout(sink);
+namespace {
+
+InterpretResult Run(const uint8_t* bytes, size_t count, CommandSet set, Layout& layout) {
   InterpretResult result;
   const bool detect = set == CommandSet::Detect;
   CommandSet current = detect ? DetectCommandSet(bytes, count) : set;
   result.FirstSet = current;
   for (size_t i = 0; i < count;) {
+    layout.Set = current;
     size_t stop = current == CommandSet::Epson ? Epson(layout, bytes, count, detect).Run(i)
                                                : Hp(layout, bytes, count, detect).Run(i);
     if (stop >= count) break;
@@ -683,7 +763,20 @@ InterpretResult Interpret(const uint8_t* bytes, size_t count, CommandSet set, Pa
   layout.EndPrint();
   result.Pages = layout.Pages();
   result.Prints = layout.Prints();
+  result.Kinds = layout.Kinds();
   return result;
+}
+
+}  // namespace
+
+InterpretResult Interpret(const uint8_t* bytes, size_t count, CommandSet set, PageSink& sink) {
+  // First the prints too wide for the paper, then the pages.
+  NoPages none;
+  const std::vector<Narrowing> asItIs;
+  Layout measure(none, true, asItIs);
+  Run(bytes, count, set, measure);
+  Layout layout(sink, false, measure.Measured());
+  return Run(bytes, count, set, layout);
 }
 
 }  // namespace platform::vprinter

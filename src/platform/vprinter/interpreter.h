@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::vprinter {
 
@@ -32,10 +33,21 @@ class PageSink {
   virtual void EndPage() = 0;
 };
 
+// Prints in a row alike: their command set, and the pitch their widest line
+// was narrowed to (0: none was wider than the paper, the print is as the
+// stream has it).
+struct PrintKind {
+  CommandSet Set = CommandSet::Epson;
+  int NarrowedTo = 0;  // characters per inch, 12 or 17 for a 10 cpi print
+  int Count = 0;
+  bool operator==(const PrintKind&) const = default;
+};
+
 struct InterpretResult {
   int Pages = 0;   // pages with something on them
   int Prints = 0;  // prints with something on them
   CommandSet FirstSet = CommandSet::Epson;
+  std::vector<PrintKind> Kinds;  // the prints in order, those alike in a row as one
 };
 
 // The command set a stream is written in, from its escape sequences: the
@@ -44,7 +56,12 @@ CommandSet DetectCommandSet(const uint8_t* bytes, size_t count);
 
 // Lays out the whole stream.  With Detect, each print is read in the set
 // its own sequences show, so a capture holding Epson and HP prints comes
-// out right.  Never fails: bytes it cannot make sense of are skipped.
+// out right.  A print with text past the paper's right edge is laid out
+// whole at the narrower pitch its widest line fits (12 characters per inch
+// for 10, else 17, as a printer's condensed mode would; one pitch for the
+// whole print, so that its columns stay aligned); text past a right margin
+// the stream set is cut off there.  Never fails: bytes it cannot make sense
+// of are skipped.
 InterpretResult Interpret(const uint8_t* bytes, size_t count, CommandSet set, PageSink& sink);
 
 }  // namespace platform::vprinter

@@ -41,7 +41,8 @@ std::string Renderer() {
 
 // Runs the renderer on the print and waits for it; its exit code, or -1
 // when it could not start or did not end normally.
-int Render(const std::string& renderer, const std::string& path, const std::string& bytes) {
+int Render(const std::string& renderer, const std::string& path, const std::string& bytes,
+           const std::string& title) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -61,8 +62,17 @@ int Render(const std::string& renderer, const std::string& path, const std::stri
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  std::string program = renderer, keep = "--keep", from = "-", to = "-o", out = path;
-  std::vector<char*> argv = {program.data(), keep.data(), from.data(), to.data(), out.data(), nullptr};
+  // The length first: a print whose writer is stopped half-way is seen as
+  // cut short, never taken for a whole one.
+  std::string program = renderer, keep = "--keep", length = "--bytes", count = std::to_string(bytes.size()),
+              from = "-", to = "-o", out = path, titled = "--title", name = title;
+  std::vector<char*> argv = {program.data(), keep.data(), length.data(), count.data(),
+                             from.data(),    to.data(),   out.data()};
+  if (!name.empty()) {
+    argv.push_back(titled.data());
+    argv.push_back(name.data());
+  }
+  argv.push_back(nullptr);
   pid_t pid;
   int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -98,14 +108,12 @@ void Prn2PdfPrinter::Write(const void* bytes, size_t count) {
   pending_.append(static_cast<const char*>(bytes), count);
 }
 
-void Prn2PdfPrinter::EndPrint(const std::string& path) {
-  if (pending_.empty()) return;
+bool Prn2PdfPrinter::EndPrint(const std::string& path, const std::string& title) {
+  if (pending_.empty()) return true;
   std::string bytes;
   bytes.swap(pending_);
   std::string renderer = Renderer();
-  // The print operation has no way to report a failure at its end: a print
-  // that could not be rendered leaves no file, as it did in-process.
-  if (!renderer.empty()) Render(renderer, path, bytes);
+  return !renderer.empty() && Render(renderer, path, bytes, title) == 0;
 }
 
 }  // namespace platform::vprinter

@@ -18,9 +18,11 @@ class Prn2PdfPrinter final : public PdfPrinter {
   // The folder of path exists and takes new files, and the renderer is there.
   bool Ready(const std::string& path) override;
   void Write(const void* bytes, size_t count) override;
-  // The print is over: the renderer writes its PDF beside path, and is waited
-  // for.  Nothing to do when nothing was printed.
-  void EndPrint(const std::string& path) override;
+  // The print is over: the renderer writes its PDF beside path, titled title
+  // (UTF-8; none when empty), and is waited for.  False when no PDF was
+  // written (the renderer failed or is gone); true when it was, or when
+  // nothing was printed.
+  bool EndPrint(const std::string& path, const std::string& title) override;
 
  private:
   std::string pending_;  // the print so far

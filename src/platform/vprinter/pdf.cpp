@@ -3,13 +3,9 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,6 +13,9 @@
 
 namespace platform::vprinter {
 namespace {
+
+// The document's creator and producer.
+const char kProject[] = "magazine";
 
 // A monospace face whose box-drawing and block characters join up from
 // line to line; the first family that has them, else any monospace one.
@@ -106,34 +105,43 @@ Face& Faces(bool bold, bool italic) {
   return faces[(bold ? 1 : 0) + (italic ? 2 : 0)];
 }
 
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 class CairoPages : public PageSink {
  public:
-  explicit CairoPages(std::string& out) {
-    surface_ = cairo_pdf_surface_create_for_stream(Append, &out, 612, 792);
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "prn2pdf");
+  CairoPages(PdfOutput& out, const std::string& title) : out_(out) {
+    surface_ = cairo_pdf_surface_create_for_stream(ToOutput, this, 612, 792);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, kProject);
+    if (!title.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cr_ = cairo_create(surface_);
   }
   ~CairoPages() override {
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
   }
-  // Ends the document; false when cairo failed on the way.
+  // Ends the document; false when cairo or the output failed on the way.
   bool Finish() {
     cairo_surface_finish(surface_);
-    return cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
+    if (!OutputFailed && !out_.Write(kept_.data(), kept_.size())) OutputFailed = true;
+    kept_.clear();
+    return !OutputFailed && cairo_status(cr_) == CAIRO_STATUS_SUCCESS &&
            cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
   }
+  bool OutputFailed = false;
 
   void BeginPage(double width, double height) override {
+    if (!begun_) {
+      // What cairo wrote before the first page waits for the output.
+      begun_ = true;
+      if (!out_.Begin() || !out_.Write(held_.data(), held_.size())) OutputFailed = true;
+      std::string().swap(held_);
+    }
+    if (OutputFailed) return;
     cairo_pdf_surface_set_size(surface_, width, height);
   }
-  void EndPage() override { cairo_show_page(cr_); }
+  void EndPage() override {
+    if (!OutputFailed) cairo_show_page(cr_);
+  }
   void Draw(const TextRun& run) override {
+    if (OutputFailed) return;
     Face& face = Faces(run.Bold, run.Italic);
     if (!face.Cairo) return;
     cairo_set_font_face(cr_, face.Cairo);
@@ -155,16 +163,73 @@ class CairoPages : public PageSink {
   }
 
  private:
+  static cairo_status_t ToOutput(void* closure, const unsigned char* data, unsigned int length) {
+    CairoPages& self = *static_cast<CairoPages*>(closure);
+    if (self.OutputFailed) return CAIRO_STATUS_WRITE_ERROR;
+    if (!self.begun_) {
+      self.held_.append(reinterpret_cast<const char*>(data), length);
+      return CAIRO_STATUS_SUCCESS;
+    }
+    if (self.Pass(reinterpret_cast<const char*>(data), length)) return CAIRO_STATUS_SUCCESS;
+    self.OutputFailed = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  // To the output, with cairo's own name as the document's producer given
+  // way to the project's: the same number of bytes (blanks after it in the
+  // dictionary), so that every offset in the file stays right.
+  bool Pass(const char* data, size_t length) {
+    if (producerDone_) return out_.Write(data, length);
+    kept_.append(data, length);
+    static const std::string kKey = "/Producer (";
+    size_t at = kept_.find(kKey);
+    if (at == std::string::npos) {
+      // Whatever cannot be the start of the key goes on.
+      size_t keep = std::min(kept_.size(), kKey.size() - 1);
+      bool ok = out_.Write(kept_.data(), kept_.size() - keep);
+      kept_.erase(0, kept_.size() - keep);
+      return ok;
+    }
+    size_t end = at + kKey.size();
+    int depth = 1;
+    for (; end < kept_.size() && depth > 0; ++end) {
+      if (kept_[end] == '\\') ++end;
+      else if (kept_[end] == '(') ++depth;
+      else if (kept_[end] == ')') --depth;
+    }
+    const std::string ours = "/Producer (" + std::string(kProject) + ")";
+    bool closed = depth == 0 && end <= kept_.size();
+    if (!closed && kept_.size() - at < 4096) {
+      bool ok = out_.Write(kept_.data(), at);  // the rest of the string is yet to come
+      kept_.erase(0, at);
+      return ok;
+    }
+    if (closed && end - at >= ours.size())
+      kept_.replace(at, end - at, ours + std::string(end - at - ours.size(), ' '));
+    producerDone_ = true;
+    bool ok = out_.Write(kept_.data(), kept_.size());
+    std::string().swap(kept_);
+    return ok;
+  }
+
+  PdfOutput& out_;
   cairo_surface_t* surface_;
   cairo_t* cr_;
-  std::string utf8_;
+  std::string utf8_, held_, kept_;
+  bool begun_ = false, producerDone_ = false;
 };
 
-std::string Folder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+class MemoryOutput : public PdfOutput {
+ public:
+  explicit MemoryOutput(std::string& pdf) : pdf_(pdf) {}
+  bool Write(const void* data, size_t size) override {
+    pdf_.append(static_cast<const char*>(data), size);
+    return true;
+  }
+
+ private:
+  std::string& pdf_;
+};
 
 }  // namespace
 
@@ -175,73 +240,35 @@ std::string FontFile(bool bold, bool italic) {
   return reinterpret_cast<const char*>(file);
 }
 
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf) {
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, PdfOutput& out,
+                               const std::string& title) {
   RenderResult r;
-  pdf.clear();
   if (FontFile(false, false).empty()) {
     r.Error = "no monospace font found";
     return r;
   }
-  std::string out;
-  {
-    CairoPages pages(out);
-    r.Layout = Interpret(bytes, count, set, pages);
-    if (!pages.Finish()) {
-      r.Error = "the PDF could not be made";
-      return r;
-    }
-  }
+  CairoPages pages(out, title);
+  r.Layout = Interpret(bytes, count, set, pages);
   if (r.Layout.Pages == 0) {
     r.Error = "nothing to print";
     return r;
   }
-  pdf.swap(out);
+  if (!pages.Finish()) {
+    r.OutputFailed = pages.OutputFailed;
+    r.Error = r.OutputFailed ? "the PDF could not be written" : "the PDF could not be made";
+    return r;
+  }
   r.Ok = true;
   return r;
 }
 
-std::string WritePdfFile(const std::string& path, const std::string& pdf, bool keepOld) {
-  std::string temp = Folder(path) + "/.prn2pdf-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return {};
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  while (done < pdf.size()) {
-    ssize_t n = write(fd, pdf.data() + done, pdf.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  // On the disk before it has its name, so a crash leaves no half PDF.
-  bool ok = done == pdf.size() && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && !keepOld) {
-    if (rename(temp.c_str(), path.c_str()) == 0) return path;
-  } else if (ok) {
-    size_t slash = path.rfind('/');
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
-    for (int k = 1; k < 100000; ++k) {
-      std::string name =
-          k == 1 ? path : path.substr(0, dot) + "-" + std::to_string(k) + path.substr(dot);
-      // A hard link never replaces: the first free name wins.
-      if (link(temp.c_str(), name.c_str()) == 0) {
-        unlink(temp.c_str());
-        return name;
-      }
-      if (errno != EEXIST) {
-        // A folder without hard links: look, then take the name.
-        struct stat st;
-        if (lstat(name.c_str(), &st) == 0) continue;
-        if (rename(temp.c_str(), name.c_str()) == 0) return name;
-        break;
-      }
-    }
-  }
-  unlink(temp.c_str());
-  return {};
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf,
+                               const std::string& title) {
+  pdf.clear();
+  MemoryOutput out(pdf);
+  RenderResult r = RenderPrintStream(bytes, count, set, out, title);
+  if (!r.Ok) pdf.clear();
+  return r;
 }
 
 }  // namespace platform::vprinter

@@ -9,7 +9,8 @@ class NoPdfPrinter final : public PdfPrinter {
  public:
   bool Ready(const std::string&) override { return false; }
   void Write(const void*, size_t) override {}
-  void EndPrint(const std::string&) override {}
+  // Never ready, so nothing was printed.
+  bool EndPrint(const std::string&, const std::string&) override { return true; }
 };
 
 }  // namespace

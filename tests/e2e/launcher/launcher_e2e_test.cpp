@@ -117,7 +117,9 @@ TEST_F(LauncherTerminal, SecureModeRunsNothing) {
       ASSERT_TRUE(t.WaitFor("  Running programs is turned off.  Press Esc.  ")) << t.Capture();
       EXPECT_EQ(Line(t, 25).rfind("  Running programs is turned off.", 0), 0u) << t.Capture();
       t.SendKeys("Escape");
-      ASSERT_TRUE(t.WaitFor("<Q>uit"));
+      // The message stands over the status row's start until Esc is taken;
+      // a key sent sooner would follow the Esc as an Alt key.
+      ASSERT_TRUE(t.WaitGone("Running programs is turned off"));
       EXPECT_FALSE(std::ifstream(Dir + "/left-behind").good());
     } else {
       // The same marker without it: the file is there.

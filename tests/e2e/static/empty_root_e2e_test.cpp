@@ -28,6 +28,9 @@ namespace {
 class EmptyRoot : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef MAG_DYNAMIC_READER
+    GTEST_SKIP() << "this build's reader is not one static program";
+#endif
     if (geteuid() != 0) GTEST_SKIP() << "an empty root needs root (chroot, mount)";
     char tmpl[] = "/tmp/emptyrootXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -5,14 +5,24 @@
 // The expected pages come from the captured stream alone, by the rules of a
 // printer's paper: CR to column 0, LF a line down, FF or the page length a
 // new page, the reader's escape sequences taking no room; the PDF's column 0
-// is two columns in from the paper's edge, and 83 columns fit on a line.
+// is two columns in from the paper's edge, and 83 columns fit on a line at
+// 10 per inch.  A print with longer lines is narrowed whole: to 12 per inch
+// when its widest line fits in the 99 columns there, else to Epson's 17.14
+// (142 columns) or HP's 16.67 (138).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -43,8 +53,37 @@ std::string RTrim(std::string s) {
   return end == std::string::npos ? "" : s.substr(0, end + 1);
 }
 
-// The pages one print of the reader's stream puts on paper.
-std::vector<Page> ExpectedPages(const std::string& stream, int pageLength, bool hp) {
+size_t Chars(const std::string& utf8) {
+  size_t n = 0;
+  for (char c : utf8) n += (uint8_t(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// How a print is laid out: the columns that fit and a column's width.
+struct Pitch {
+  size_t Columns = 83;
+  double Cell = 7.2;  // points
+  int Cpi = 10;
+};
+Pitch PitchFor(size_t widest, bool hp) {
+  if (widest <= 83) return {83, 7.2, 10};
+  if (widest <= 99) return {99, 6, 12};
+  return hp ? Pitch{138, 4.32, 17} : Pitch{142, 4.2, 17};
+}
+
+// The pages one print of the reader's stream puts on paper, and its pitch.
+std::vector<Page> ExpectedPages(const std::string& stream, int pageLength, bool hp, Pitch* pitch = nullptr,
+                                size_t cut = 0) {
+  if (cut == 0) {
+    // The widest line first: every column written.
+    std::vector<Page> all = ExpectedPages(stream, pageLength, hp, nullptr, 100000);
+    size_t widest = 0;
+    for (const Page& p : all)
+      for (const std::string& row : p) widest = std::max(widest, Chars(row));
+    Pitch fit = PitchFor(widest, hp);
+    if (pitch) *pitch = fit;
+    return ExpectedPages(stream, pageLength, hp, nullptr, fit.Columns);
+  }
   std::vector<Page> pages;
   std::vector<std::string> rows(pageLength);
   size_t row = 0, col = 0;
@@ -53,7 +92,7 @@ std::vector<Page> ExpectedPages(const std::string& stream, int pageLength, bool 
     bool ink = false;
     for (const std::string& r : rows) {
       std::string text;
-      for (size_t c = 0; c < r.size() && c < 83; ++c) {
+      for (size_t c = 0; c < r.size() && c < cut; ++c) {
         uint8_t b = uint8_t(r[c]);
         platform::AppendUtf8(text, b == 0 || b == 255 ? U' ' : platform::kCp437ToUnicode[b]);
       }
@@ -104,7 +143,8 @@ struct PdfText {
   std::vector<Page> Grid;                        // per page, the rows from the words' places
 };
 
-PdfText ReadPdf(const std::string& pdf) {
+// cells: each page's column width in points (10 per inch for those not given).
+PdfText ReadPdf(const std::string& pdf, const std::vector<double>& cells = {}) {
   PdfText t;
   std::string layout = RunCapture("pdftotext -layout -fixed 7.2 " + ShellQuote(pdf) + " -");
   std::istringstream pages(layout);
@@ -120,7 +160,7 @@ PdfText ReadPdf(const std::string& pdf) {
   if (!t.Layout.empty() && t.Layout.back().empty()) t.Layout.pop_back();
 
   std::istringstream tsv(RunCapture("pdftotext -tsv " + ShellQuote(pdf) + " -"));
-  std::vector<std::vector<std::vector<std::string>>> cells;  // page, row, column
+  std::vector<std::vector<std::vector<std::string>>> grid;  // page, row, column
   std::string line;
   std::getline(tsv, line);  // the heading
   while (std::getline(tsv, line)) {
@@ -130,12 +170,13 @@ PdfText ReadPdf(const std::string& pdf) {
     while (std::getline(fields, field, '\t')) f.push_back(field);
     if (f.size() < 12 || f[0] != "5") continue;
     size_t page = std::stoul(f[1]) - 1;
-    size_t col = size_t(std::lround((std::stod(f[6]) - 14.4) / 7.2));
+    const double cell = page < cells.size() ? cells[page] : 7.2;
+    size_t col = size_t(std::lround((std::stod(f[6]) - 14.4) / cell));
     size_t row = size_t(std::lround(std::stod(f[7]) / 12));
     // Words come in reading order, not always left to right: each character
     // goes to its own cell.
-    if (cells.size() <= page) cells.resize(page + 1);
-    auto& g = cells[page];
+    if (grid.size() <= page) grid.resize(page + 1);
+    auto& g = grid[page];
     if (g.size() <= row) g.resize(row + 1);
     auto& r = g[row];
     const std::string& word = f[11];
@@ -147,7 +188,7 @@ PdfText ReadPdf(const std::string& pdf) {
       k += len;
     }
   }
-  for (const auto& g : cells) {
+  for (const auto& g : grid) {
     Page page;
     for (const auto& r : g) {
       std::string line;
@@ -261,9 +302,12 @@ class PrinterInTerminal : public ::testing::Test {
     const size_t hpStart = capture.find("\x1B&l72P");
     ASSERT_NE(hpStart, std::string::npos);
     ASSERT_EQ(capture.rfind("\x1B" "CB", 0), 0u);
-    std::vector<Page> expected = ExpectedPages(capture.substr(0, hpStart), 66, false);
+    Pitch epson, hp;
+    std::vector<Page> expected = ExpectedPages(capture.substr(0, hpStart), 66, false, &epson);
     const size_t epsonPages = expected.size();
-    for (Page& p : ExpectedPages(capture.substr(hpStart), 72, true)) expected.push_back(p);
+    for (Page& p : ExpectedPages(capture.substr(hpStart), 72, true, &hp)) expected.push_back(p);
+    std::vector<double> cells(epsonPages, epson.Cell);
+    cells.resize(expected.size(), hp.Cell);
     ASSERT_GT(epsonPages, 1u);
     ASSERT_GT(expected.size(), epsonPages + 1);
 
@@ -274,7 +318,11 @@ class PrinterInTerminal : public ::testing::Test {
     const std::string pdf = work + "/lpt1.pdf";
     std::printf("%s: %zu-byte capture, rendered in %.2f s, %zu-byte PDF\n", name.c_str(), capture.size(),
                 seconds, ReadAll(pdf).size());
-    EXPECT_EQ(out, "lpt1.pdf: 2 prints, " + std::to_string(expected.size()) + " pages (Epson ESC/P)\n");
+    auto narrowed = [](const Pitch& p) {
+      return p.Cpi == 10 ? std::string() : " narrowed to " + std::to_string(p.Cpi) + " cpi";
+    };
+    EXPECT_EQ(out, "lpt1.pdf: " + std::to_string(expected.size()) + " pages, 2 prints: Epson ESC/P" +
+                       narrowed(epson) + ", HP PCL" + narrowed(hp) + "\n");
 
     ASSERT_EQ(Info(pdf, "Pages"), std::to_string(expected.size()));
     std::vector<std::string> sizes = PageSizes(pdf, int(expected.size()));
@@ -282,7 +330,7 @@ class PrinterInTerminal : public ::testing::Test {
     for (size_t i = 0; i < sizes.size(); ++i)
       ASSERT_EQ(sizes[i], i < epsonPages ? "612 x 792" : "612 x 864") << "page " << i + 1;
 
-    PdfText text = ReadPdf(pdf);
+    PdfText text = ReadPdf(pdf, cells);
     ASSERT_EQ(text.Layout.size(), expected.size());
     ASSERT_EQ(text.Grid.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -290,7 +338,10 @@ class PrinterInTerminal : public ::testing::Test {
       std::vector<std::string> lines;
       for (const std::string& row : expected[i])
         if (!row.empty()) lines.push_back("  " + row);
-      ASSERT_EQ(text.Layout[i], lines);
+      // pdftotext's fixed-pitch layout at 10 per inch; the grid below for all.
+      if (cells[i] == 7.2) {
+        ASSERT_EQ(text.Layout[i], lines);
+      }
       Page grid = text.Grid[i];
       for (std::string& r : grid) r = RTrim(r);
       size_t row = 0;
@@ -328,13 +379,15 @@ TEST_F(PrinterInTerminal, SampleIssueEpsonAndHpCapturedThenRendered) {
   CaptureBothAndRender(Sample, "sample");
   const std::string pdf = Dir + "/sample/lpt1.pdf";
   // The underlined word has a line under it; the plain one none.
-  std::vector<Page> pages = ExpectedPages(ReadAll(Dir + "/sample/lpt1.prn"), 66, false);
+  const std::string capture = ReadAll(Dir + "/sample/lpt1.prn");
+  Pitch pitch;
+  std::vector<Page> pages = ExpectedPages(capture.substr(0, capture.find("\x1B&l72P")), 66, false, &pitch);
   size_t row = 0;
   while (row < pages[0].size() && pages[0][row].find("underlined words") == std::string::npos) ++row;
   ASSERT_LT(row, pages[0].size());
   auto band = [&](const std::string& word) {
-    double x = 14.4 + 7.2 * double(pages[0][row].find(word)), base = 12.0 * double(row) + 9.36;
-    return DarkestRow(pdf, x, x + 7.2 * double(word.size()), base + 0.5, base + 2.5);
+    double x = 14.4 + pitch.Cell * double(pages[0][row].find(word)), base = 12.0 * double(row) + 9.36;
+    return DarkestRow(pdf, x, x + pitch.Cell * double(word.size()), base + 0.5, base + 2.5);
   };
   EXPECT_GT(band("underlined"), 0.9);
   EXPECT_LT(band("plain"), 0.5);
@@ -370,11 +423,12 @@ TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
     auto t = Reader(Sample, work + "/empty", "lpt1.prn");
     PrintWhole(*t, 'E', 66);
   }
-  std::vector<Page> expected = ExpectedPages(ReadAll(work + "/empty/lpt1.prn"), 66, false);
+  Pitch pitch;
+  std::vector<Page> expected = ExpectedPages(ReadAll(work + "/empty/lpt1.prn"), 66, false, &pitch);
   std::remove((work + "/empty/lpt1.prn").c_str());
   const std::string pdf = work + "/issue.pdf";
   EXPECT_EQ(Info(pdf, "Page size"), "612 x 792 pts (letter)");
-  PdfText text = ReadPdf(pdf);
+  PdfText text = ReadPdf(pdf, std::vector<double>(expected.size(), pitch.Cell));
   ASSERT_GT(text.Layout.size(), 1u);
   EXPECT_EQ(Info(pdf, "Pages"), std::to_string(expected.size()));
   ASSERT_EQ(text.Grid.size(), expected.size());
@@ -428,6 +482,150 @@ TEST_F(PrinterInTerminal, ACopiedReaderNeedsPrn2pdfOnPath) {
   EXPECT_EQ(RunCapture("ls " + ShellQuote(work)), "out.pdf\nreader\n");
 }
 
+// The shipped issue printed to PDF: its title page is whole on the paper
+// (its picture is 88 columns with the margin, wider than the 83 of 10 per
+// inch, so the print is set at 12), row for row what T writes; the PDF
+// carries the issue's title and names the project.
+TEST_F(PrinterInTerminal, TheShippedIssuePrintsItsWholeTitlePage) {
+  const std::string work = Dir + "/shipped";
+  std::system(("mkdir -p " + ShellQuote(work)).c_str());
+  const std::string image = work + "/shipped.img";
+  RunCapture(ShellQuote(BinPath("mkissue")) + " build " + ShellQuote(std::string(MAG_SOURCE_DIR) + "/issue/issue.txt") +
+             " -o " + ShellQuote(image));
+  {
+    auto t = Reader(image, work, "issue.pdf");
+    PrintWhole(*t, 'E', 66);
+    t->SendKeys("t");
+    ASSERT_TRUE(t->WaitFor("<W>hole"));
+    t->SendKeys("w");
+    ASSERT_TRUE(t->WaitFor("Filename to send to:"));
+    t->Type("issue.txt");
+    t->SendKeys("Enter");
+    ASSERT_TRUE(WaitForStatus(*t, 10000));
+  }
+  const std::string pdf = work + "/issue.pdf";
+  EXPECT_EQ(Info(pdf, "Title"), "SEGMENT:OFFSET - Issue 7");
+  EXPECT_EQ(Info(pdf, "Creator"), "magazine");
+  EXPECT_EQ(Info(pdf, "Producer"), "magazine");
+
+  // T's lines: page 1 holds the title page, the first section begins page 2.
+  std::vector<std::string> lines;
+  std::istringstream in(ReadAll(work + "/issue.txt"));
+  std::string line;
+  for (int skip = 0; skip < 2 && std::getline(in, line); ++skip) ASSERT_EQ(line, "\r");
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string text;
+    for (char c : line) {
+      uint8_t b = uint8_t(c);
+      platform::AppendUtf8(text, b == 0 || b == 255 ? U' ' : platform::kCp437ToUnicode[b]);
+    }
+    lines.push_back(RTrim(text));
+  }
+  // Read at 12 per inch: the top block (6 rows), then the lines.
+  PdfText text = ReadPdf(pdf, {6.0, 6.0});
+  ASSERT_GE(text.Grid.size(), 2u);
+  Page first = text.Grid[0], second = text.Grid[1];
+  for (std::string& r : first) r = RTrim(r);
+  for (std::string& r : second) r = RTrim(r);
+  // The first section's first line begins with its page mark, so its
+  // margin stays on page 1 and its text begins page 2.
+  size_t titleLines = 0;
+  while (titleLines < lines.size() && lines[titleLines].find("FROM THE EDITOR") == std::string::npos) ++titleLines;
+  ASSERT_LT(titleLines, lines.size());
+  ASSERT_GE(first.size(), 6u);
+  ASSERT_LE(first.size(), 6 + titleLines);
+  first.resize(6 + titleLines);  // the blank rows at the page's end
+  size_t widest = 0;
+  for (size_t i = 0; i < titleLines; ++i) {
+    EXPECT_EQ(first[6 + i], lines[i]) << "line " << i + 1;
+    widest = std::max(widest, Chars(lines[i]));
+  }
+  EXPECT_GT(widest, 83u);  // the reason for this test
+  EXPECT_LE(widest, 99u);
+  ASSERT_GT(second.size(), 6u);
+  EXPECT_EQ(second[6], "FROM THE EDITOR");  // bold there, <FROM THE EDITOR> in T's text
+}
+
+// A PDF print on a disk that is full ends as a failed print: the bell and
+// "Printer not ready" on the screen, and nothing left on the disk.
+TEST_F(PrinterInTerminal, APdfPrintOnAFullDiskIsAFailedPrint) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+  const std::string disk = Dir + "/fulldisk";
+  std::system(("mkdir -p " + ShellQuote(disk)).c_str());
+  int code = -1;
+  RunCapture("mount -t tmpfs -o size=100k tmpfs " + ShellQuote(disk) + " 2>&1", &code);
+  if (code != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    std::string Path;
+    ~Unmount() { std::system(("umount " + ShellQuote(Path)).c_str()); }
+  } unmount{disk};
+  // Nearly full: the issue's PDF cannot fit in what is left.
+  RunCapture("dd if=/dev/zero of=" + ShellQuote(disk + "/filler") + " bs=1k count=92 2>/dev/null");
+  auto t = Reader(Sample, Dir, disk + "/issue.pdf");
+  EXPECT_EQ(t->Tmux("display-message -p -t 0 '#{window_bell_flag}'"), "0\n");
+  t->SendKeys("p");
+  ASSERT_TRUE(t->WaitFor("<E>pson"));
+  t->SendKeys("E");
+  ASSERT_TRUE(t->WaitFor("<W>hole"));
+  t->SendKeys("w");
+  ASSERT_TRUE(t->WaitFor("Printing page length:"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Pause after each page"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Use alternative line drawing"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Printer not ready", 60000)) << t->Capture();
+  EXPECT_EQ(t->Tmux("display-message -p -t 0 '#{window_bell_flag}'"), "1\n");
+  EXPECT_EQ(RunCapture("ls -A " + ShellQuote(disk)), "filler\n");
+  t->SendKeys("Escape");
+  EXPECT_TRUE(WaitForStatus(*t, 5000));
+}
+
+// The reader ended by a signal while it hands a print to prn2pdf: what
+// prn2pdf got is half a print, and no PDF is made of it.  A stand-in
+// beside a copied reader notes the reader's pid and waits before it runs
+// the real prn2pdf, so that the print fills the pipe and the reader is
+// still writing when it is killed.
+TEST_F(PrinterInTerminal, AReaderKilledMidPrintLeavesNoPdf) {
+  const std::string work = Dir + "/killed";
+  std::system(("mkdir -p " + ShellQuote(work) + " && cp " + ShellQuote(BinPath("reader")) + " " +
+               ShellQuote(work + "/reader"))
+                  .c_str());
+  std::ofstream(work + "/prn2pdf") << "#!/bin/sh\n"
+                                   << "echo $PPID > " << ShellQuote(work + "/reader.pid") << "\n"
+                                   << "sleep 1\n"
+                                   << ShellQuote(BinPath("prn2pdf")) << " \"$@\" 2> " << ShellQuote(work + "/said")
+                                   << "\necho $? > " << ShellQuote(work + "/code") << "\n";
+  chmod((work + "/prn2pdf").c_str(), 0755);
+  auto t = Reader(MAG_MAX_IMAGE, work, "out.pdf", work + "/reader");
+  t->SendKeys("p");
+  ASSERT_TRUE(t->WaitFor("<E>pson"));
+  t->SendKeys("E");
+  ASSERT_TRUE(t->WaitFor("<W>hole"));
+  t->SendKeys("w");
+  ASSERT_TRUE(t->WaitFor("Printing page length:"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Pause after each page"));
+  t->SendKeys("Enter");
+  ASSERT_TRUE(t->WaitFor("Use alternative line drawing"));
+  t->SendKeys("Enter");
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int pid = 0;
+  while (!(std::ifstream(work + "/reader.pid") >> pid) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_NE(t->WaitExit(5000), -1);
+  int code = -1;
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(std::ifstream(work + "/code") >> code) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(ReadAll(work + "/said").find(": cut short after "), std::string::npos) << ReadAll(work + "/said");
+  EXPECT_EQ(RunCapture("ls " + ShellQuote(work)), "code\nprn2pdf\nreader\nreader.pid\nsaid\n");
+}
+
 struct Outcome {
   int Code;
   std::string Out;
@@ -444,6 +642,8 @@ TEST(Prn2pdf, CommandLine) {
   const std::string dir = mkdtemp(tmpl);
   std::ofstream(dir + "/cap.prn", std::ios::binary) << "\x1B" "CBx\r\n";
   std::ofstream(dir + "/empty.prn", std::ios::binary) << "\r\n\x0C\r\n";
+  std::ofstream(dir + "/mix.prn", std::ios::binary) << "\x1B" "CBa\r\n\x1B" "CBb\r\n\x1B&l66Pc\r\n\x1B" "CB"
+                                                    << std::string(90, 'w') << "\r\n";
   std::ofstream(dir + "/nofonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   struct Case {
     std::string args;
@@ -451,22 +651,32 @@ TEST(Prn2pdf, CommandLine) {
     std::string out;
     std::string env = "";
   } cases[] = {
-      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
-      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
-      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
-      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
-      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep]\n"},
+      {"", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title TEXT]\n"},
+      {"cap.prn other.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title TEXT]\n"},
+      {"--epson --hp cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title TEXT]\n"},
+      {"--wide cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title TEXT]\n"},
+      {"cap.prn -o", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title TEXT]\n"},
       {"missing.prn", 1, "prn2pdf: cannot read missing.prn: No such file or directory\n"},
       {"empty.prn", 1, "prn2pdf: empty.prn: nothing to print\n"},
-      {"cap.prn", 0, "cap.pdf: 1 print, 1 page (Epson ESC/P)\n"},
-      {"--hp cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (HP PCL)\n"},
-      {"- -o stdin.pdf < cap.prn", 0, "stdin.pdf: 1 print, 1 page (Epson ESC/P)\n"},
-      {"-o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+      {"cap.prn", 0, "cap.pdf: 1 page, 1 print: Epson ESC/P\n"},
+      {"--hp cap.prn -o hp.pdf", 0, "hp.pdf: 1 page, 1 print: HP PCL\n"},
+      {"- -o stdin.pdf < cap.prn", 0, "stdin.pdf: 1 page, 1 print: Epson ESC/P\n"},
+      {"-o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf: No such file or directory\n"},
+      // With its length given, a stream that ends early (its writer was
+      // stopped) or runs on is no print.
+      {"--bytes 6 - -o len.pdf < cap.prn", 0, "len.pdf: 1 page, 1 print: Epson ESC/P\n"},
+      {"--bytes 100 - -o short.pdf < cap.prn", 1, "prn2pdf: -: cut short after 6 of 100 bytes\n"},
+      {"--bytes 5 cap.prn -o long.pdf", 1, "prn2pdf: cap.prn: longer than 5 bytes\n"},
+      {"--bytes 6x cap.prn", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title TEXT]\n"},
       // --keep never replaces: the next free name, which it reports.
-      {"--keep cap.prn", 0, "cap-2.pdf: 1 print, 1 page (Epson ESC/P)\n"},
-      {"--keep - -o cap.pdf < cap.prn", 0, "cap-3.pdf: 1 print, 1 page (Epson ESC/P)\n"},
-      {"cap.prn -o hp.pdf", 0, "hp.pdf: 1 print, 1 page (Epson ESC/P)\n"},
-      {"--keep -o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf\n"},
+      {"--keep cap.prn", 0, "cap-2.pdf: 1 page, 1 print: Epson ESC/P\n"},
+      {"--keep - -o cap.pdf < cap.prn", 0, "cap-3.pdf: 1 page, 1 print: Epson ESC/P\n"},
+      {"cap.prn -o hp.pdf", 0, "hp.pdf: 1 page, 1 print: Epson ESC/P\n"},
+      {"--keep -o nofolder/x.pdf cap.prn", 1, "prn2pdf: cannot write nofolder/x.pdf: No such file or directory\n"},
+      // Each print's command set, those alike in a row counted, and a print
+      // too wide for the paper narrowed.
+      {"mix.prn", 0, "mix.pdf: 4 pages, 4 prints: 2 Epson ESC/P, HP PCL, Epson ESC/P narrowed to 12 cpi\n"},
+      {"cap.prn --title", 2, "usage: prn2pdf FILE [-o OUT.pdf] [--epson|--hp] [--keep] [--bytes N] [--title TEXT]\n"},
       // No font is a failure of its own.
       {"cap.prn -o font.pdf", 3, "prn2pdf: no monospace font found\n", "FONTCONFIG_FILE=$PWD/nofonts.conf "},
   };
@@ -477,11 +687,149 @@ TEST(Prn2pdf, CommandLine) {
     EXPECT_EQ(r.Out, c.out);
   }
   EXPECT_EQ(RunCapture("ls " + ShellQuote(dir)),
-            "cap-2.pdf\ncap-3.pdf\ncap.pdf\ncap.prn\nempty.prn\nhp.pdf\nnofonts.conf\nstdin.pdf\n");
+            "cap-2.pdf\ncap-3.pdf\ncap.pdf\ncap.prn\nempty.prn\nhp.pdf\nlen.pdf\nmix.pdf\nmix.prn\nnofonts.conf\nstdin.pdf\n");
   // Without --keep hp.pdf was replaced: read as ESC/P, ESC C B is the page
   // length and only x is text.
   EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/cap.pdf") + " - | head -1")), "x\n");
   EXPECT_EQ(RTrim(RunCapture("pdftotext " + ShellQuote(dir + "/hp.pdf") + " - | head -1")), "x\n");
+  std::system(("rm -rf " + ShellQuote(dir)).c_str());
+}
+
+// -o names a device, a FIFO or a link: what is there stays what it was
+// (written into, or the file it names replaced), as for every program of
+// the project.  As root the devices are made in the scratch folder, so
+// that a fault never touches the machine's own.
+TEST(Prn2pdf, OutputIntoDevicesFifosAndLinks) {
+  char tmpl[] = "/tmp/prn2pdfXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  std::ofstream(dir + "/cap.prn", std::ios::binary) << "\x1B" "CBx\r\n";
+  const bool root = geteuid() == 0;
+  const std::string full = root ? "full" : "/dev/full", null = root ? "null" : "/dev/null";
+  if (root) RunCapture("cd " + ShellQuote(dir) + " && mknod full c 1 7 && mknod null c 1 3");
+  RunCapture("cd " + ShellQuote(dir) + " && mkfifo fifo.pdf && echo old > real.pdf && ln -s real.pdf link.pdf"
+             " && ln -s nothing.pdf dangling.pdf && mkdir folder.pdf");
+  struct Case {
+    std::string args;
+    int code;
+    std::string out;
+    std::string check;  // a shell test that holds afterwards
+  } cases[] = {
+      {"cap.prn -o " + null, 0, null + ": 1 page, 1 print: Epson ESC/P\n", "test -c " + null},
+      {"cap.prn -o " + full, 1, "prn2pdf: cannot write " + full + ": No space left on device\n",
+       "test -c " + full},
+      {"cap.prn -o fifo.pdf", 0, "fifo.pdf: 1 page, 1 print: Epson ESC/P\n",
+       "test -p fifo.pdf && head -c 5 from-fifo | grep -qx %PDF-"},
+      {"cap.prn -o link.pdf", 0, "link.pdf: 1 page, 1 print: Epson ESC/P\n",
+       "test -L link.pdf && head -c 5 real.pdf | grep -qx %PDF-"},
+      // --keep leaves the link and its file alone.
+      {"--keep cap.prn -o link.pdf", 0, "link-2.pdf: 1 page, 1 print: Epson ESC/P\n",
+       "test -L link.pdf && test -f link-2.pdf && test ! -L link-2.pdf"},
+      {"cap.prn -o dangling.pdf", 1,
+       "prn2pdf: cannot write dangling.pdf: a symbolic link to nothing (name the file itself)\n",
+       "test -L dangling.pdf && test ! -e nothing.pdf"},
+      {"cap.prn -o folder.pdf", 1, "prn2pdf: cannot write folder.pdf: a folder\n", "test -d folder.pdf"},
+  };
+  // The FIFO's reader, started before and gone when the writer is done.
+  const std::string reader = "{ timeout 10 cat fifo.pdf > from-fifo 2>/dev/null & } && ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = Prn2pdf(dir, c.args, c.args.find("fifo") != std::string::npos ? reader : "");
+    EXPECT_EQ(r.Code, c.code);
+    EXPECT_EQ(r.Out, c.out);
+    int code = -1;
+    RunCapture("cd " + ShellQuote(dir) + " && sleep 0.1 && " + c.check, &code);
+    EXPECT_EQ(code, 0) << c.check;
+  }
+  // Standard output as the PDF: the summary line goes to the error output.
+  EXPECT_EQ(RunCapture("cd " + ShellQuote(dir) + " && " + ShellQuote(BinPath("prn2pdf")) +
+                       " cap.prn -o /dev/stdout 2>/dev/null | tail -c 6"),
+            "%%EOF\n");
+  EXPECT_EQ(RunCapture("cd " + ShellQuote(dir) + " && ls -A | grep -v -x -e '.*pdf' -e cap.prn -e from-fifo -e full -e null"),
+            "");
+  std::system(("rm -rf " + ShellQuote(dir)).c_str());
+}
+
+// prn2pdf started with every signal at its default, as a shell starts it.
+pid_t StartPrn2pdf(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {BinPath("prn2pdf")};
+  all.insert(all.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An ending signal while the PDF is being written leaves no temporary file
+// behind, and the program still ends by that signal.
+TEST(Prn2pdf, AnEndingSignalWhileWritingLeavesNothing) {
+  char tmpl[] = "/tmp/prn2pdfXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  {
+    std::ofstream big(dir + "/big.prn", std::ios::binary);
+    for (int i = 0; i < 300000; ++i) big << "x\f";
+  }
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    pid_t pid = StartPrn2pdf(dir, {"big.prn", "-o", "big.pdf"});
+    ASSERT_GT(pid, 0);
+    // Killed once the PDF is under way beside its name.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Names(dir).size() < 2 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<std::string> during = Names(dir);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind("big.pdf.", 0), 0u) << during[0];
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"big.prn"});
+  }
+  std::system(("rm -rf " + ShellQuote(dir)).c_str());
+}
+
+// The pages go to the file as they are made: ten times the pages take
+// hardly more memory.  (Held whole, a PDF of one-line pages takes over a
+// kilobyte of memory a page.)
+TEST(Prn2pdf, PeakMemoryStaysFlatAsThePagesGrow) {
+  char tmpl[] = "/tmp/prn2pdfXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  auto peakKb = [&](int pages) {
+    {
+      std::ofstream prn(dir + "/pages.prn", std::ios::binary);
+      for (int i = 0; i < pages; ++i) prn << "x\f";
+    }
+    pid_t pid = StartPrn2pdf(dir, {"pages.prn"});
+    int status = 0;
+    struct rusage use {};
+    EXPECT_EQ(wait4(pid, &status, 0, &use), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Info(dir + "/pages.pdf", "Pages"), std::to_string(pages));
+    return long(use.ru_maxrss);
+  };
+  long small = peakKb(5000), large = peakKb(50000);
+  std::printf("peak memory: %ld KB for 5,000 pages, %ld KB for 50,000\n", small, large);
+  EXPECT_LT(large - small, 12 * 1024);
   std::system(("rm -rf " + ShellQuote(dir)).c_str());
 }
 

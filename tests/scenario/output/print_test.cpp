@@ -206,6 +206,30 @@ TEST_F(OutputTest, PrintEndsWhenThePrinterStopsTakingBytes) {
   EXPECT_TRUE(StatusLineShown());
 }
 
+// A PDF printer whose print cannot be written (prn2pdf finds no font here)
+// ends the print as any failed print ends: the bell, the message, and no
+// file; one that can be written says nothing.
+TEST_F(OutputTest, APdfPrintThatCannotBeWrittenIsAFailedPrint) {
+  const char* path = getenv("PATH");
+  const std::string oldPath = path ? path : "/usr/bin:/bin";
+  setenv("PATH", (std::string(MAG_BIN_DIR) + ":" + oldPath).c_str(), 1);
+  Put("nofonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  setenv("READER_PRINTER", (dir + "/out.pdf").c_str(), 1);
+  for (bool fonts : {false, true}) {
+    SCOPED_TRACE(fonts ? "fonts" : "no fonts");
+    if (!fonts) setenv("FONTCONFIG_FILE", (dir + "/nofonts.conf").c_str(), 1);
+    Start(fixture::Numbered(80));
+    Keys(fonts ? "\r\r\r\r\r" : "\r\r\r\r\r" "\x1B");
+    EXPECT_TRUE(Drive(output::PrintText));
+    unsetenv("FONTCONFIG_FILE");
+    EXPECT_EQ(Shown("  Printer not ready.  Press Esc.  ", 1), !fonts);
+    EXPECT_EQ(Bells(), fonts ? 0 : 1);
+    EXPECT_EQ(Exists("out.pdf"), fonts);
+    EXPECT_TRUE(StatusLineShown());
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
 }  // namespace
 
 namespace {

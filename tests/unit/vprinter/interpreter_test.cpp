@@ -256,25 +256,71 @@ TEST(VirtualPrinter, UnknownCommandsAreSkippedWhole) {
   EXPECT_EQ(r.Rec.Pages[0].Text(), "\x01\xC9Z");
 }
 
-TEST(VirtualPrinter, LongLinesAreCutAtThePaperEdge) {
-  // 83 columns fit: 14.4 + 83 * 7.2 = 612.
-  Result r = Lay(std::string(200, 'x') + "\r\ny", CommandSet::Epson);
-  ASSERT_EQ(r.Rec.Pages[0].Runs.size(), 2u);
-  EXPECT_EQ(r.Rec.Pages[0].Runs[0].Text, std::string(83, 'x'));
-  EXPECT_NEAR(r.Rec.Pages[0].Runs[1].Baseline, Row(1), 1e-6);
-  // PCL's end-of-line wrap, when asked for, goes on below instead.
+// A print with text past the paper's edge (83 columns at 10 per inch: 14.4
+// + 83 * 7.2 = 612) is laid out whole at 12 per inch (99 columns fit:
+// 14.4 + 99 * 6 = 608.4) or, wider still, at the command set's condensed
+// pitch (Epson 17.14 per inch, a 4.2 pt cell: 142 columns; HP 16.67, 4.32
+// pt: 138); the glyphs keep their height.
+TEST(VirtualPrinter, APrintWiderThanThePaperIsNarrowedWhole) {
+  struct Case {
+    const char* name;
+    std::string stream;
+    CommandSet set;
+    size_t shown;    // characters of the long line on the paper
+    double advance;  // points per column
+    int narrowedTo;
+  } cases[] = {
+      {"83 columns fit", std::string(83, 'x'), CommandSet::Epson, 83, 7.2, 0},
+      {"88 columns", std::string(88, 'x'), CommandSet::Epson, 88, 6, 12},
+      {"99 columns", std::string(99, 'x'), CommandSet::Hp, 99, 6, 12},
+      {"100 columns, Epson", std::string(100, 'x'), CommandSet::Epson, 100, 4.2, 17},
+      {"200 columns, Epson", std::string(200, 'x'), CommandSet::Epson, 142, 4.2, 17},
+      {"200 columns, HP", std::string(200, 'x'), CommandSet::Hp, 138, 4.32, 17},
+      {"a million columns", std::string(1000000, 'm'), CommandSet::Detect, 142, 4.2, 17},
+      // A right margin the stream set cuts there, as it asked.
+      {"Epson margin", ESC + "Q" + B({40}) + std::string(100, 'x'), CommandSet::Epson, 40, 7.2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = Lay("ab\r\n" + c.stream + "\r\n\tz", c.set);
+    ASSERT_EQ(r.Rec.Pages.size(), 1u);
+    const auto& runs = r.Rec.Pages[0].Runs;
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].Text.size(), c.shown);
+    // One pitch for the whole print: the short lines and the tab stop too.
+    for (const TextRun& run : runs) {
+      EXPECT_NEAR(run.Advance, c.advance, 1e-9) << run.Text.substr(0, 4);
+      EXPECT_NEAR(run.EmHeight, 12, 1e-9);
+    }
+    EXPECT_NEAR(runs[2].X, 14.4 + 8 * c.advance, 1e-9);
+    EXPECT_NEAR(runs[1].Baseline, Row(1), 1e-6);
+    ASSERT_EQ(r.Out.Kinds.size(), 1u);
+    EXPECT_EQ(r.Out.Kinds[0].NarrowedTo, c.narrowedTo);
+    EXPECT_EQ(r.Out.Kinds[0].Set, c.set == CommandSet::Detect ? CommandSet::Epson : c.set);
+  }
+  // Of two prints only the wide one is narrowed; the summary has each.
+  Result r = Lay(ESC + "CBnarrow\r\n" + ESC + "CB" + std::string(90, 'w') + ESC + "&l66Pthird", CommandSet::Detect);
+  ASSERT_EQ(r.Rec.Pages.size(), 3u);
+  EXPECT_NEAR(r.Rec.Pages[0].Runs[0].Advance, 7.2, 1e-9);
+  EXPECT_NEAR(r.Rec.Pages[1].Runs[0].Advance, 6, 1e-9);
+  EXPECT_EQ(r.Rec.Pages[1].Runs[0].Text, std::string(90, 'w'));
+  EXPECT_NEAR(r.Rec.Pages[2].Runs[0].Advance, 7.2, 1e-9);
+  EXPECT_EQ(r.Out.Kinds, (std::vector<PrintKind>{{CommandSet::Epson, 0, 1},
+                                                  {CommandSet::Epson, 12, 1},
+                                                  {CommandSet::Hp, 0, 1}}));
+  // PCL's end-of-line wrap, when asked for, goes on below instead: nothing
+  // is past the edge, nothing narrowed.
   r = Lay(ESC + "&s0C" + std::string(200, 'x'), CommandSet::Hp);
   ASSERT_EQ(r.Rec.Pages[0].Runs.size(), 3u);
   EXPECT_EQ(r.Rec.Pages[0].Runs[2].Text, std::string(34, 'x'));
   EXPECT_NEAR(r.Rec.Pages[0].Runs[2].Baseline, Row(2), 1e-6);
+  EXPECT_EQ(r.Out.Kinds[0].NarrowedTo, 0);
   // With wrap, a 5-per-inch cell at a left margin one column from the edge
-  // cannot go below either: it is cut off too.
+  // cannot go below: at 12 per inch it fits.
   r = Lay(ESC + "&s0C" + ESC + "&a82L" + ESC + "(s5Hx\r\n", CommandSet::Hp);
-  EXPECT_TRUE(r.Rec.Pages.empty());
-  // A million characters without a line end: one page, one cut line.
-  r = Lay(std::string(1000000, 'm'), CommandSet::Detect);
   ASSERT_EQ(r.Rec.Pages.size(), 1u);
-  EXPECT_EQ(r.Rec.Pages[0].Text(), std::string(83, 'm'));
+  EXPECT_NEAR(r.Rec.Pages[0].Runs[0].X, 14.4 + 82 * 6, 1e-9);
+  EXPECT_NEAR(r.Rec.Pages[0].Runs[0].Advance, 12, 1e-9);
 }
 
 TEST(VirtualPrinter, TellsTheCommandSetFromTheStream) {

@@ -38,6 +38,7 @@ class PdfPrinterTest : public ::testing::Test {
   }
   void TearDown() override {
     ClosePrinterChannel();
+    SetPrintTitle(nullptr, 0);
     unsetenv("READER_PRINTER");
     setenv("PATH", oldPath.c_str(), 1);
     chmod(dir.c_str(), 0700);
@@ -77,14 +78,14 @@ TEST_F(PdfPrinterTest, EachPrintIsOneNewFileNeverReplacingAnEarlierOne) {
   EXPECT_TRUE(Ready());
   Print("\x1B\x43\x42" "first print\r\n\x0C" "its second page\r\n");
   EXPECT_TRUE(Files().empty());  // nothing under any name until the print ends
-  EndOfPrint();
+  EXPECT_TRUE(EndOfPrint());
   EXPECT_EQ(Files(), std::vector<std::string>{"Out.PDF"});
   EXPECT_EQ(Info(dir + "/Out.PDF", "Pages"), "2");
   EXPECT_EQ(Info(dir + "/Out.PDF", "Page size"), "612 x 792 pts (letter)");
 
   Print("\x1B&l72Psecond print\r\n");
   EndOfPrint();
-  EndOfPrint();  // a print with nothing in it makes no file
+  EXPECT_TRUE(EndOfPrint());  // a print with nothing in it makes no file, and that is no failure
   // A later run of the reader goes on from the names already there.
   Use(dir + "/Out.PDF");
   Print("third print\r\n");
@@ -117,7 +118,8 @@ TEST_F(PdfPrinterTest, NotReadyWithoutTheRenderer) {
 
 // A stand-in renderer tells what it was given: its arguments, its input,
 // where its output goes, its process group and whether it inherited a
-// descriptor the reader holds open.  It fails, and no file is left.
+// descriptor the reader holds open.  It fails: the end of the print says
+// so, and no file is left.
 TEST_F(PdfPrinterTest, TheRendererGetsThePrintAloneAndItsFailureLeavesNoFile) {
   fs::create_directory(dir + "/bin");
   int held = open("/dev/null", O_RDONLY);  // not close-on-exec
@@ -135,15 +137,17 @@ TEST_F(PdfPrinterTest, TheRendererGetsThePrintAloneAndItsFailureLeavesNoFile) {
   setenv("PATH", (dir + "/bin:/usr/bin:/bin").c_str(), 1);
   Use(dir + "/out.pdf");
   EXPECT_TRUE(Ready());
+  const uint8_t title[] = "  An \xB0 issue  ";
+  SetPrintTitle(title, int(sizeof title - 1));  // code page 437, passed on in UTF-8
   Print("one\r\n");
   Print("two\r\n");
-  EndOfPrint();
+  EXPECT_FALSE(EndOfPrint());
   close(held);
   std::ifstream in(log + ".in", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\r\ntwo\r\n");
   std::ifstream report(log);
   std::string all(std::istreambuf_iterator<char>(report), {});
-  EXPECT_EQ(all, "--keep - -o " + dir + "/out.pdf\n/dev/null\n/dev/null\nown group\nnot inherited\n");
+  EXPECT_EQ(all, "--keep --bytes 10 - -o " + dir + "/out.pdf --title An ░ issue\n/dev/null\n/dev/null\nown group\nnot inherited\n");
   EXPECT_EQ(Files(), std::vector<std::string>{"bin"});
 }
 
@@ -155,7 +159,7 @@ TEST_F(PdfPrinterTest, BoxDrawingAndFacesReachThePdf) {
                                        vprinter::CommandSet::Detect, pdf);
   ASSERT_TRUE(r.Ok) << r.Error;
   std::string path = dir + "/box.pdf";
-  ASSERT_EQ(vprinter::WritePdfFile(path, pdf, false), path);
+  std::ofstream(path, std::ios::binary) << pdf;
   std::string text = Text(path);
   EXPECT_NE(text.find("╔══╗"), std::string::npos) << text;
   EXPECT_NE(text.find("║BI║"), std::string::npos) << text;
