@@ -43,7 +43,8 @@ class Backend {
 // StartDisplay ends the program, the VGA's host shows and reads nothing, the
 // PDF printer is never ready.
 Backend& CurrentBackend();
-// Makes backend the current one (the program's start; tests).
+// Makes backend the current one (the program's start; tests); null goes
+// back to the one without a screen.
 void InstallBackend(std::unique_ptr<Backend> backend);
 
 // The back end this build runs on (backends.cpp).

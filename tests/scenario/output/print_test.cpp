@@ -1,5 +1,6 @@
 // The P key: printer streams byte for byte, the questions and the pauses.
 #include "outfixture.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -210,6 +211,7 @@ TEST_F(OutputTest, PrintEndsWhenThePrinterStopsTakingBytes) {
 // ends the print as any failed print ends: the bell, the message, and no
 // file; one that can be written says nothing.
 TEST_F(OutputTest, APdfPrintThatCannotBeWrittenIsAFailedPrint) {
+  platform::InstallBackend(platform::MakeBackend());  // its PDF printer, with the headless display
   const char* path = getenv("PATH");
   const std::string oldPath = path ? path : "/usr/bin:/bin";
   setenv("PATH", (std::string(MAG_BIN_DIR) + ":" + oldPath).c_str(), 1);
@@ -228,6 +230,7 @@ TEST_F(OutputTest, APdfPrintThatCannotBeWrittenIsAFailedPrint) {
     EXPECT_TRUE(StatusLineShown());
   }
   setenv("PATH", oldPath.c_str(), 1);
+  platform::InstallBackend(nullptr);
 }
 
 }  // namespace
