@@ -175,7 +175,37 @@ async function compare(name, keys, options = {}) {
   return web;
 }
 
+// The screen fills the window's binding side: whole device pixels a pixel
+// where that leaves at most a quarter empty, else the fraction that fills it;
+// each resize refits at once.  Width in CSS pixels as worked out by hand.
+async function fitTests() {
+  const page = await open('issue');
+  for (const [w, h, dpr, width, crisp] of [
+    [1280, 800, 1, 1280, true],   // twice
+    [1300, 900, 1, 1280, true],   // twice, a little left over
+    [800, 500, 1, 640, true],     // 1.25: once leaves a fifth
+    [1000, 700, 1, 1000, true],   // 1.56: once would leave more than a quarter
+    [500, 400, 1, 500, false],    // below its own size: smooth
+    [390, 844, 3, 390, true],     // a phone: 1170 device pixels wide, 1.83
+    [844, 390, 3, 624, true],     // turned: the height binds at 2.93, 2 would leave a third
+    [1280, 800, 2, 1280, true],   // 2560 / 640 = 4
+  ]) {
+    await page.setViewport({width: w, height: h, deviceScaleFactor: dpr});
+    await page.waitForFunction((want) => Module.readerFitted === want, {timeout: 5000}, `${w}x${h}@${dpr}`);
+    const got = await page.evaluate(() => {
+      const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+      return {width: r.width, height: r.height, top: r.top, smooth: c.classList.contains('smooth'),
+              portrait: document.body.classList.contains('portrait')};
+    });
+    const ok = Math.abs(got.width - width) < 0.5 && Math.abs(got.height - width * 400 / 640) < 0.5 &&
+               got.smooth === !crisp && (h > w ? got.top === 0 && got.portrait : !got.portrait);
+    check(`the screen in ${w} x ${h} at ${dpr}`, ok, JSON.stringify(got));
+  }
+  await page.close();
+}
+
 async function tests() {
+  await fitTests();
   await compare('first screen', []);
   await compare('paging to the end', [K.Esc, ...repeat(K.PgDn, 120)]);
   await compare('paging back', [K.Esc, ...repeat(K.PgDn, 5), K.PgUp, K.Up, K.Up]);

@@ -25,17 +25,30 @@
     ENV['READER_ISSUE'] = '/issue.img';
   }]);
 
-  // The canvas is scaled by a whole number of device pixels, as large as
-  // the window allows; the 320 x 200 graphics mode fills the same area.
+  // The screen fills the window's width or height, whichever binds: by a
+  // whole number of device pixels a pixel where that leaves no more than a
+  // quarter of the window empty, else by the fraction that fills it (and
+  // smoothly below its own size).  The 320 x 200 graphics mode fills the same
+  // area; the touch bar, when shown, keeps its place under the screen.
   function fit() {
     var ratio = window.devicePixelRatio || 1;
     var unit = canvas.width == 320 ? 2 : 1;
-    var k = Math.max(1, Math.floor(Math.min(innerWidth * ratio / (canvas.width * unit),
-                                            innerHeight * ratio / (canvas.height * unit))));
-    canvas.style.width = (canvas.width * unit * k / ratio) + 'px';
-    canvas.style.height = (canvas.height * unit * k / ratio) + 'px';
+    var w = canvas.width * unit, h = canvas.height * unit;
+    var bar = document.getElementById('keys');
+    var barHeight = bar && !bar.hidden ? bar.offsetHeight : 0;
+    var fill = Math.min(innerWidth * ratio / w, Math.max(1, innerHeight - barHeight) * ratio / h);
+    var whole = Math.floor(fill);
+    var scale = whole >= 1 && whole / fill >= 0.75 ? whole : fill;
+    canvas.style.width = (w * scale / ratio) + 'px';
+    canvas.style.height = (h * scale / ratio) + 'px';
+    canvas.classList.toggle('smooth', scale < 1);
+    document.body.classList.toggle('portrait', innerHeight > innerWidth);
+    Module.readerFitted = innerWidth + 'x' + innerHeight + '@' + ratio;
   }
+  Module.readerFit = fit;
   addEventListener('resize', fit);
+  addEventListener('orientationchange', fit);
+  if (window.visualViewport) visualViewport.addEventListener('resize', fit);
   fit();
 
   Module.readerBlits = 0;
