@@ -51,13 +51,17 @@ const K = {
 const text = (s) => [...s].map((c) => ({dom: c, term: hex(c)}));
 const repeat = (k, n) => Array(n).fill(k);
 
-// A small static server for the site folders.
+// A small static server for the site folders.  A file named in held is
+// sent only once held[name]() is called (a page caught while it loads).
 const types = {'.html': 'text/html', '.js': 'text/javascript'};
+const held = {};
 function serve(roots) {
-  const server = http.createServer((req, res) => {
+  const server = http.createServer(async (req, res) => {
     const url = new URL(req.url, 'http://x');
     const [, site, ...rest] = url.pathname.split('/');
     const file = path.join(roots[site] || '/nonexistent', rest.join('/') || 'index.html');
+    const name = `${site}/${rest.join('/')}`;
+    if (held[name]) await held[name].released;
     fs.readFile(file, (err, data) => {
       if (err) {
         res.writeHead(404);
@@ -103,7 +107,17 @@ const mainImage = path.join(tmp, 'issue.img');
   fs.writeFileSync(mainImage, Buffer.from(script.match(/"([^"]*)"/)[1], 'base64'));
 }
 
-const server = await serve({issue: args.site, missing: missingSite});
+// A small issue with every kind of line the hidden text must hold: the
+// emphasis, a control character, a picture, the info box, two sections.
+const marksSource = path.join(tmp, 'marks.txt');
+fs.writeFileSync(marksSource, [
+  '@title Marks', '@info An info line < & >', '@section One', 'a {b}bold{/b}, {i}italic{/i} and {u}underlined{/u} word',
+  'a smiley {x01} and a note {x0E}', '@picture plain', '+--[ \u2591\u2592\u2593 ]--+', '@end', '-C-for the screen alone',
+  '@section Two', 'the last line', ''].join('\n'));
+const marksSite = path.join(tmp, 'marks');
+execFileSync(args.mkissue, ['web', marksSource, '-o', marksSite]);
+
+const server = await serve({issue: args.site, missing: missingSite, marks: marksSite});
 const base = `http://127.0.0.1:${server.address().port}`;
 
 async function open(site, query = '') {
@@ -175,6 +189,147 @@ async function compare(name, keys, options = {}) {
   return web;
 }
 
+// The lines of the hidden text's document part (the info box left out),
+// the emphasis tags as the "<" and ">" that T writes for them.
+const hiddenLines = (page) => page.evaluate(() => {
+  const pres = [...document.querySelectorAll('main pre')].filter((p) => !p.closest('aside'));
+  const html = pres.map((p) => p.innerHTML).join('');
+  const box = document.createElement('textarea');
+  box.innerHTML = html.replace(/<(b|i|u)>/g, '&lt;').replace(/<\/(b|i|u)>/g, '&gt;');
+  return box.value.split('\n').slice(0, -1);
+});
+
+// The pixels of a screenshot that are not the colour of its first pixel
+// (an 8-bit RGB or RGBA PNG, as Chromium writes them).
+function inkedPixels(png) {
+  let at = 8, width = 0, channels = 4;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    if (type === 'IHDR') {
+      width = png.readUInt32BE(at + 8);
+      channels = png[at + 17] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(png.subarray(at + 8, at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data)), stride = width * channels;
+  let prev = Buffer.alloc(stride), inked = 0, first = null;
+  for (let y = 0; y * (stride + 1) < raw.length; ++y) {
+    const filter = raw[y * (stride + 1)], row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const add = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      row[i] = (row[i] + add) & 0xFF;
+    }
+    first = first || row.subarray(0, 3);
+    for (let x = 0; x < stride; x += channels)
+      if (row[x] !== first[0] || row[x + 1] !== first[1] || row[x + 2] !== first[2]) ++inked;
+    prev = row;
+  }
+  return inked;
+}
+const notBlank = async (page) => inkedPixels(Buffer.from(await page.screenshot())) > 200;
+
+// The screen's rows as text, blanks run together, and the live region's
+// lines, each with its characters outside ASCII as "?".
+const rowWords = (screen, row) => rowText(screen, row).replace(/[^ -~]/g, '?').replace(/\s+/g, ' ').trim();
+const ascii = (lines) => lines.map((l) => l.replace(/[^ -~]/g, '?'));
+
+async function accessibleTests() {
+  // Every line of the issue as T writes it, pictures included, in order.
+  {
+    const page = await open('issue');
+    const lines = await hiddenLines(page);
+    execFileSync(args.mkissue, ['text', args.issue, '-o', path.join(tmp, 'issue-text.txt')]);
+    const expected = fs.readFileSync(path.join(tmp, 'issue-text.txt'), 'utf8').split('\n');
+    // mkissue text begins with T's two empty lines and ends with a newline.
+    const want = expected.slice(2, -1);
+    const first = want.findIndex((l, i) => l !== lines[i]);
+    check('the hidden text is mkissue text line for line', lines.length === want.length && first < 0,
+          `${lines.length} vs ${want.length} lines; first difference at ${first}: ${JSON.stringify(lines[first])} vs ` +
+          JSON.stringify(want[first]));
+    const seen = await page.evaluate(() => ({
+      lang: document.documentElement.lang, role: document.getElementById('screen').getAttribute('role'),
+      label: document.getElementById('screen').getAttribute('aria-label'), focus: document.activeElement.id,
+      h1: !!document.querySelector('h1'), visibility: getComputedStyle(document.querySelector('main')).contentVisibility,
+      loading: document.getElementById('loading').hidden, icon: !!document.querySelector('link[rel=icon]'),
+    }));
+    check('lang, a heading, the screen an image with a label and the focus, the text laid out only when seen',
+          seen.lang === 'en' && seen.role === 'img' && seen.h1 && seen.label && seen.focus === 'screen' && seen.visibility === 'auto' &&
+          seen.loading && seen.icon, JSON.stringify(seen));
+    await page.close();
+  }
+  {
+    const page = await open('marks');
+    const main = await page.evaluate(() => document.querySelector('main').innerHTML);
+    check('emphasis as b, i and u; every character; the info box; no screen-only line',
+          main.includes('<b>bold</b>, <i>italic</i> and <u>underlined</u>') && main.includes('smiley \u263A and a note \u266B') &&
+          main.includes('\u2591\u2592\u2593') && main.includes('<aside') && main.includes('An info line &lt; &amp; &gt;') &&
+          !main.includes('for the screen alone'), main);
+    await page.close();
+  }
+
+  // The live region follows the screen once it settles: the rows after
+  // paging, the question alone while one is asked.
+  {
+    const page = await open('issue');
+    const liveAfter = async (keys) => {
+      for (const k of keys) await press(page, k);
+      const n = await page.evaluate(() => Module.readerLiveUpdates || 0);
+      await page.waitForFunction((m) => (Module.readerLiveUpdates || 0) > m, {timeout: 5000}, n);
+      return page.evaluate(() => document.getElementById('live').textContent.split('\n'));
+    };
+    let live = ascii(await liveAfter([K.Esc, K.PgDn, K.PgDn]));
+    let screen = await screenOf(page);
+    const rows = [...Array(25).keys()].map((r) => rowWords(screen, r + 1)).filter((r) => r);
+    check('the live region holds the screen\'s rows after paging', JSON.stringify(live) === JSON.stringify(rows),
+          JSON.stringify(live.slice(0, 4)) + ' vs ' + JSON.stringify(rows.slice(0, 4)));
+    live = ascii(await liveAfter(text('F')));
+    screen = await screenOf(page);
+    check('in a question, the question', live.length === 1 && live[0] === rowWords(screen, 25) && /find/i.test(live[0]),
+          JSON.stringify(live));
+    await page.close();
+  }
+
+  // While the module loads the page says so; without JavaScript the text
+  // is there to read.
+  {
+    let release;
+    held['issue/reader.js'] = {released: new Promise((r) => { release = r; })};
+    const page = await browser.newPage();
+    await page.setViewport({width: 1300, height: 900});
+    const loaded = page.goto(`${base}/issue/`);
+    await page.waitForFunction(() => document.getElementById('loading') &&
+                               document.getElementById('loading').getBoundingClientRect().height > 0, {timeout: 10000});
+    const words = await page.evaluate(() => document.getElementById('loading').innerText);
+    check('a page held back while loading says so', /loading/i.test(words) && await notBlank(page), words);
+    release();
+    delete held['issue/reader.js'];
+    await loaded;
+    await page.waitForFunction(() => window.Module && Module.readerKeyWaits > 0 &&
+                               document.getElementById('loading').hidden, {timeout: 20000});
+    await page.close();
+  }
+  {
+    const page = await browser.newPage();
+    await page.setJavaScriptEnabled(false);
+    await page.setViewport({width: 1300, height: 900});
+    await page.goto(`${base}/issue/`);
+    const seen = await page.evaluate(() => {
+      const pre = document.querySelectorAll('main pre')[1].getBoundingClientRect();
+      return {text: document.body.innerText, visible: pre.width > 300 && pre.height > 0,
+              screen: document.getElementById('screen').getBoundingClientRect().height};
+    });
+    check('without JavaScript the text is shown', seen.visible && seen.screen === 0 &&
+          seen.text.includes('Welcome to the seventh issue') && seen.text.includes('needs JavaScript') &&
+          await notBlank(page), JSON.stringify({...seen, text: seen.text.slice(0, 200)}));
+    await page.close();
+  }
+}
+
 // The screen fills the window's binding side: whole device pixels a pixel
 // where that leaves at most a quarter empty, else the fraction that fills it;
 // each resize refits at once.  Width in CSS pixels as worked out by hand.
@@ -206,6 +361,7 @@ async function fitTests() {
 
 async function tests() {
   await fitTests();
+  await accessibleTests();
   await compare('first screen', []);
   await compare('paging to the end', [K.Esc, ...repeat(K.PgDn, 120)]);
   await compare('paging back', [K.Esc, ...repeat(K.PgDn, 5), K.PgUp, K.Up, K.Up]);

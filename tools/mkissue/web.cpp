@@ -75,7 +75,8 @@ std::string Base64(const std::vector<uint8_t>& data) {
   return out;
 }
 
-// Code page 437 text as HTML: the markup characters escaped.
+// Code page 437 text as HTML: every character as the PC shows it (the
+// control bytes too, as its smiley and the rest), the markup escaped.
 std::string Html(std::string_view cp437) {
   std::string out;
   for (char c : cp437) {
@@ -84,33 +85,61 @@ std::string Html(std::string_view cp437) {
     else if (c == '<') out += "&lt;";
     else if (c == '>') out += "&gt;";
     else if (c == '"') out += "&quot;";
-    else if (b < 0x20) out += ' ';
     else platform::AppendUtf8(out, platform::kCp437ToUnicode[b]);
   }
   return out;
 }
 
-// A text line as a reader reads it: the emphasis codes and page marks left
-// out, the screen-only mark and a program marker's command taken off.
-std::string Words(std::string text) {
-  if (text.starts_with("-C-")) text.erase(0, 3);
-  if (text.starts_with("[X")) {
-    size_t close = text.find(']');
-    if (close != std::string::npos) text.erase(0, close + 1);
-  }
+// A document line as T writes it (margin, page marks as blanks, the
+// emphasis codes' places), with the emphasis as HTML's: each change closes
+// the open tags and opens those that hold, so that overlapping codes still
+// nest; a line closes what it opened.
+std::string LineHtml(const std::string& margin, const std::string& text) {
+  static const char* const kTags[3] = {"b", "i", "u"};
+  bool on[3] = {false, false, false}, open[3] = {false, false, false};
   std::string out;
-  for (char c : text) {
+  auto settle = [&] {
+    int keep = 0;  // the open tags that stay, outermost first
+    while (keep < 3 && open[keep] == on[keep]) ++keep;
+    for (int t = 2; t >= keep; --t)
+      if (open[t]) out += std::string("</") + kTags[t] + ">", open[t] = false;
+    for (int t = keep; t < 3; ++t)
+      if (on[t]) out += std::string("<") + kTags[t] + ">", open[t] = true;
+  };
+  std::string sent = (margin + text).substr(0, 255);
+  std::string run;
+  for (char c : sent) {
     uint8_t b = uint8_t(c);
-    if (c == '~' || (b < 0x20 && b != 0x09 && b != 0x0C)) continue;
-    out += b < 0x20 ? ' ' : c;
+    int tag = b == 6 || b == 5 ? 0 : b == 16 || b == 17 ? 1 : b == 3 || b == 4 ? 2 : -1;
+    if (tag >= 0) {
+      out += Html(run);
+      run.clear();
+      on[tag] = b == 6 || b == 16 || b == 3;
+      settle();
+    } else if (b == 12) {
+      run += ' ';
+    } else if (b != 126) {
+      run += c;
+    }
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
+  out += Html(run);
+  on[0] = on[1] = on[2] = false;
+  settle();
   return out;
 }
 
+// The issue's text for search engines, screen readers and a page without
+// scripts: the title, the headings, the info box, then every line in
+// reading order as T writes it (pictures too), under its section's heading.
 std::string IssueText(const Issue& issue, const std::vector<ReaderLine>& lines) {
   std::string out = "<h1>" + Html(issue.Title) + "</h1>\n";
   for (const std::string& h : issue.Headings) out += "<p>" + Html(h) + "</p>\n";
+  if (!issue.InfoLines.empty()) {
+    out += "<aside aria-label=\"About this issue\"><pre>";
+    for (const std::string& l : issue.InfoLines) out += Html(l) + "\n";
+    out += "</pre></aside>\n";
+  }
+  const std::string margin(size_t(issue.Margin), ' ');
   size_t next = 0;
   bool open = false;
   for (size_t n = 0; n < lines.size(); ++n) {
@@ -123,8 +152,9 @@ std::string IssueText(const Issue& issue, const std::vector<ReaderLine>& lines) 
       out += "<pre>";
       open = true;
     }
-    if (lines[n].Kind == LineKind::Picture || lines[n].Kind == LineKind::PictureNoAttr) continue;
-    out += Html(Words(lines[n].Text)) + "\n";
+    bool picture = lines[n].Kind == LineKind::Picture || lines[n].Kind == LineKind::PictureNoAttr;
+    if (!picture && lines[n].Text.starts_with("-C-")) continue;  // the screen's alone, as T leaves it
+    out += LineHtml(margin, lines[n].Text) + "\n";
   }
   if (open) out += "</pre>\n";
   return out;

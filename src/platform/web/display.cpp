@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/bios.h"
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/screendiff.h"
@@ -44,7 +45,10 @@ EM_JS(void, WebBlit, (const uint32_t* pixels, int width, int height, int top, in
 
 // The tests wait for the reader to wait for a key again.
 EM_JS(void, WebSetWaiting, (int waiting), {
-  if (waiting == 2) Module.readerKeyWaits = (Module.readerKeyWaits || 0) + 1;
+  if (waiting == 2) {
+    Module.readerKeyWaits = (Module.readerKeyWaits || 0) + 1;
+    Module.readerSettled();
+  }
   Module.readerWaiting = waiting != 0;
 });
 
@@ -542,6 +546,35 @@ void StartTerminalVideo() {
 // For the page and its tests: the screen memory, 160 bytes a row.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() { return platform::ScreenMemory(0xB800); }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScreenRows() { return platform::CurrentView().Rows; }
+
+// For screen readers: the screen's rows as text, one a line, the frames,
+// shades and blocks left out and blanks run together; while a question is
+// asked (the cursor shown), its row alone.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebScreenText() {
+  static std::string text;
+  text.clear();
+  platform::VideoView view = platform::CurrentView();
+  bool question = view.CursorVisible && view.CursorRow < view.Rows;
+  for (int r = 0; r < view.Rows; ++r) {
+    if (question && r != view.CursorRow) continue;
+    std::string row;
+    bool blank = true;
+    for (int c = 0; c < platform::kScreenColumns; ++c) {
+      uint8_t ch = view.Cells[(r * platform::kScreenColumns + c) * 2];
+      if (ch == 0 || ch == ' ' || ch == 0xFF || (ch >= 0xB0 && ch <= 0xDF)) {
+        blank = true;
+        continue;
+      }
+      if (blank && !row.empty()) row += ' ';
+      blank = false;
+      platform::AppendUtf8(row, platform::kCp437ToUnicode[ch]);
+    }
+    if (row.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += row;
+  }
+  return text.c_str();
+}
 // For the tests: what CanvasMismatches says, and the pixels behind the canvas.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebCanvasMismatches() { return platform::Web ? platform::Web->CanvasMismatches() : -1; }
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPixels() { return platform::Pixels; }

@@ -50,6 +50,20 @@
   addEventListener('orientationchange', fit);
   if (window.visualViewport) visualViewport.addEventListener('resize', fit);
   fit();
+  canvas.focus();
+
+  // For screen readers: the screen's rows as text in the live region, once
+  // the reader waits for a key again and no key follows at once, so that a
+  // held key does not have every frame read out.
+  var live = document.getElementById('live'), liveTimer = 0;
+  Module.readerSettled = function() {
+    clearTimeout(liveTimer);
+    liveTimer = setTimeout(function() {
+      var text = UTF8ToString(Module._WebScreenText());
+      if (live && live.textContent != text) live.textContent = text;
+      Module.readerLiveUpdates = (Module.readerLiveUpdates || 0) + 1;
+    }, 150);
+  };
 
   Module.readerBlits = 0;
   Module.readerBlit = function(pixels, width, height, top, bottom) {
@@ -64,7 +78,11 @@
     context.putImageData(image, 0, 0, 0, top, width, bottom - top);
     Module.readerBlits++;
     Module.readerLastBlit = performance.now();
-    if (!Module.readerFirstScreen) Module.readerFirstScreen = Module.readerLastBlit;
+    if (!Module.readerFirstScreen) {
+      Module.readerFirstScreen = Module.readerLastBlit;
+      var loading = document.getElementById('loading');
+      if (loading) loading.hidden = true;
+    }
   };
 
   // Key events wait in a queue until the program asks for them.
