@@ -117,7 +117,12 @@ fs.writeFileSync(marksSource, [
 const marksSite = path.join(tmp, 'marks');
 execFileSync(args.mkissue, ['web', marksSource, '-o', marksSite]);
 
-const server = await serve({issue: args.site, missing: missingSite, marks: marksSite});
+// The shipped issue as one page.
+const oneSite = path.join(tmp, 'one', 'issue.html');
+fs.mkdirSync(path.dirname(oneSite));
+execFileSync(args.mkissue, ['web', args.issue, '-o', oneSite]);
+
+const server = await serve({issue: args.site, missing: missingSite, marks: marksSite, one: path.dirname(oneSite)});
 const base = `http://127.0.0.1:${server.address().port}`;
 
 async function open(site, query = '') {
@@ -448,6 +453,20 @@ async function tests() {
     const diff = differences(await screenOf(page), nativeScreen(mainImage, []));
     check('the site opens from the disk', diff.length === 0 && (await page.title()) === title, diff.join('; '));
     await page.close();
+    // -o FILE.html: one page with everything inside, from the disk and from
+    // a server.
+    for (const address of ['file://' + oneSite, `${base}/one/issue.html`]) {
+      const single = await browser.newPage();
+      const asked = [];
+      single.on('request', (r) => { if (!r.url().startsWith('data:')) asked.push(r.url()); });
+      await single.goto(address);
+      await single.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
+      const oneDiff = differences(await screenOf(single), nativeScreen(mainImage, []));
+      check(`the one-file site from ${address.split(':')[0]}`, oneDiff.length === 0 && (await single.title()) === title &&
+            fs.readdirSync(path.dirname(oneSite)).join() === 'issue.html' && asked.length === 1,
+            oneDiff.concat(asked).join('; '));
+      await single.close();
+    }
     // Without the web edition beside it, mkissue says where it looks.
     const lone = path.join(tmp, 'lone');
     fs.mkdirSync(lone);

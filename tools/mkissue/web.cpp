@@ -2,7 +2,8 @@
 // that also opens from the disk: index.html (the page, titled with the
 // issue's title, with the issue's text as plain HTML for search engines and
 // screen readers), reader.js (the reader with its WebAssembly inside) and
-// issue.js (the document image).
+// issue.js (the document image).  With -o FILE.html, the same page with
+// the two scripts inside it, as one file.
 //
 // The reader module and the page come from the web build: mkissue takes them
 // from web/ beside itself, where scripts/build-web puts them.
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -168,6 +170,31 @@ std::string Page(std::string page, const std::string& title, const std::string& 
   return page;
 }
 
+// A script's text inside the page: nothing in it may end the script element
+// or open HTML's comment, which changes where a script ends.
+std::string Inline(std::string script) {
+  std::string out = "<script>";
+  for (size_t i = 0; i < script.size(); ++i) {
+    out += script[i];
+    if (script[i] != '<') continue;
+    std::string_view rest = std::string_view(script).substr(i + 1);
+    bool closing = rest.size() >= 7 && rest[0] == '/' && strncasecmp(rest.data() + 1, "script", 6) == 0;
+    if (closing || rest.starts_with("!--")) out += '\\';
+  }
+  return out + "</script>";
+}
+
+// The page with its scripts inside it: one file, for any server or the disk.
+bool Embed(std::string& html, const std::string& issueScript, const std::string& module) {
+  for (const auto& [tag, script] : {std::pair<std::string_view, const std::string*>{"<script src=\"issue.js\"></script>", &issueScript},
+                                    {"<script src=\"reader.js\"></script>", &module}}) {
+    size_t at = html.find(tag);
+    if (at == std::string::npos) return false;
+    html.replace(at, tag.size(), Inline(*script));
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunWeb(int argc, char** argv) {
@@ -241,6 +268,18 @@ int RunWeb(int argc, char** argv) {
   std::string html = Page(page, title, IssueText(issue, ReaderLines(image)));
   std::string issueScript = "var READER_ISSUE_IMAGE = \"" + Base64(image) + "\";\n";
 
+  // A name ending in .html: the one page, the scripts inside it.
+  if (dir.size() > 5 && dir.compare(dir.size() - 5, 5, ".html") == 0) {
+    if (!Embed(html, issueScript, module)) {
+      Fail(assets + "page.html: no places for the scripts");
+      return 1;
+    }
+    if (!Write(dir, html)) {
+      Fail(dir + ": " + std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
     Fail(dir + ": " + std::strerror(errno));
     return 1;
