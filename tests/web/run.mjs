@@ -125,11 +125,11 @@ execFileSync(args.mkissue, ['web', args.issue, '-o', oneSite]);
 const server = await serve({issue: args.site, missing: missingSite, marks: marksSite, one: path.dirname(oneSite)});
 const base = `http://127.0.0.1:${server.address().port}`;
 
-async function open(site, query = '') {
+async function open(site, query = '', hash = '') {
   const page = await browser.newPage();
   await page.setViewport({width: 1300, height: 900});
   page.on('pageerror', (e) => { if (e.message !== 'ExitStatus') console.error('page error:', e.message); });
-  await page.goto(`${base}/${site}/${query ? '?' + query : ''}`);
+  await page.goto(`${base}/${site}/${query ? '?' + query : ''}${hash}`);
   await page.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
   return page;
 }
@@ -364,7 +364,56 @@ async function fitTests() {
   await page.close();
 }
 
+// The address: opening #s= or #l= starts there, jumps are history entries
+// that Back and Forward return to, moves only change the current one.
+async function addressTests() {
+  const settled = async (page) => {
+    const n = await page.evaluate(() => Module.readerLiveUpdates || 0);
+    await page.waitForFunction((m) => (Module.readerLiveUpdates || 0) > m, {timeout: 5000}, n);
+  };
+  const same = (name, web, keys) => {
+    const diff = differences(web, nativeScreen(mainImage, keys));
+    check(name, diff.length === 0, diff.join('; '));
+  };
+  for (const [hash, keys] of [['#s=3', [K.Down, K.Down, K.Enter]], ['#l=200', [K.Esc, ...repeat(K.Down, 199)]],
+                              ['#l=99999', [K.Esc, K.End]]]) {
+    const page = await open('issue', '', hash);
+    await page.waitForFunction(() => Module.readerKeys.length === 0 && Module.readerWaiting, {timeout: 20000});
+    await settled(page);
+    same(`${hash} opens there`, await screenOf(page), keys);
+    await page.close();
+  }
+  const page = await open('issue');
+  const start = await page.evaluate(() => history.length);
+  const hashes = [];
+  const step = async (keys) => {
+    for (const k of keys) await press(page, k);
+    await settled(page);
+    hashes.push(await page.evaluate(() => location.hash));
+  };
+  const back = async (how) => {
+    const waits = await page.evaluate(() => Module.readerKeyWaits);
+    await (how === 'back' ? page.goBack() : page.goForward());
+    await page.waitForFunction((n) => Module.readerKeyWaits > n && Module.readerKeys.length === 0, {timeout: 20000},
+                               waits);
+    await settled(page);
+    return screenOf(page);
+  };
+  await step([K.Down, K.Down, K.Enter]);
+  await step([K.PgDn, K.PgDn]);
+  await step([K.Home]);
+  check('the address follows the reading', hashes[0] === '#s=3' && /^#l=\d+$/.test(hashes[1]) && hashes[1] !== '#l=1' &&
+        hashes[2] === '#l=1', hashes.join(' '));
+  const length = (await page.evaluate(() => history.length)) - start;
+  same('Back returns to the place before Home', await back('back'), [K.Down, K.Down, K.Enter, K.PgDn, K.PgDn]);
+  same('Back again to the start of the text', await back('back'), [K.Esc]);
+  same('Forward', await back('forward'), [K.Down, K.Down, K.Enter, K.PgDn, K.PgDn]);
+  check('pages are moves, not history entries', length === 2, `${length} entries more`);
+  await page.close();
+}
+
 async function tests() {
+  await addressTests();
   await fitTests();
   await accessibleTests();
   await compare('first screen', []);

@@ -56,6 +56,8 @@ EM_JS(void, WebChildReads, (int reading), { Module.readerChildReads = reading; }
 
 EM_JS(void, WebBeep, (), { Module.readerBeep(); });
 
+EM_JS(void, WebPlace, (int topLine, int section, int jump), { Module.readerPlace(topLine, section, jump != 0); });
+
 EM_JS(void, WebEnded, (), { Module.readerEnded(); });
 
 // A setting in the address that the reader does not take: said on the page.
@@ -287,6 +289,16 @@ class WebDisplay final : public Display, public VgaHost {
     for (int mods; (mods = WebTakeKey(key, code, sizeof key)) >= 0;) {
       // The mouse as the terminal's: a wheel step, a click on a cell.
       std::string_view name(key);
+      // A place from the address: "s=N" for a section, "l=N" for a line.
+      if (name == "Place") {
+        int n = 0;
+        if (std::sscanf(code + (code[0] ? 1 : 0), "=%d", &n) != 1 || n < 0) continue;
+        if (code[0] == 's') AskPlace(n, 0);
+        else if (code[0] == 'l') AskPlace(0, n);
+        else continue;
+        any = true;
+        continue;
+      }
       if (name == "WheelUp" || name == "WheelDown" || name == "Click") {
         if (Setting("READER_MOUSE") == "0") continue;
         if (name == "Click") {
@@ -535,6 +547,7 @@ void StartTerminalVideo() {
   Web = display.get();
   SetVgaHost(Web);
   SetShutdownHook(ShutdownPage);
+  SetPlaceWatcher([](int topLine, int section, bool jump) { WebPlace(topLine, section, jump); });
   web::StartDownloads();
   web::StartLinkedPrograms();
   ResetVideo(adapter, rows);

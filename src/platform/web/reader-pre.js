@@ -59,6 +59,7 @@
   Module.readerSettled = function() {
     clearTimeout(liveTimer);
     liveTimer = setTimeout(function() {
+      settlePlace();
       var text = UTF8ToString(Module._WebScreenText());
       if (live && live.textContent != text) live.textContent = text;
       Module.readerLiveUpdates = (Module.readerLiveUpdates || 0) + 1;
@@ -85,6 +86,31 @@
     }
   };
 
+  // The address follows the reading: #s=N at a section's start, else #l=N
+  // for the top line.  A jump (a section chosen, a search, Home, End) is a
+  // new entry of the history, to come back to with Back; moves only change
+  // the current one, once the screen settles (a browser limits how often).
+  var placeWanted = null;
+  Module.readerPlace = function(top, section, jump) {
+    var hash = section > 0 ? '#s=' + section : '#l=' + top;
+    placeWanted = null;
+    if (hash == location.hash) return;
+    if (jump) history.pushState(null, '', hash);
+    else placeWanted = hash;
+  };
+  function settlePlace() {
+    if (placeWanted && placeWanted != location.hash) history.replaceState(null, '', placeWanted);
+    placeWanted = null;
+  }
+  // An address opened, or Back and Forward: the reader goes there (no
+  // place is the start of the text).
+  function askPlace() {
+    var m = /^#([sl])=(\d+)$/.exec(location.hash);
+    placeWanted = null;
+    push('Place', m ? m[1] + '=' + m[2] : 'l=1', 0);
+  }
+  addEventListener('popstate', askPlace);
+
   // Key events wait in a queue until the program asks for them.
   Module.readerKeys = [];
   Module.readerWaiting = 0;
@@ -106,6 +132,7 @@
     Module.readerLastKey = performance.now();
     wake(1);
   }
+  if (/^#[sl]=\d+$/.test(location.hash)) askPlace();
   // Tests: keys typed ahead, all in the queue before the program looks.
   Module.readerTypeAhead = function(keys) {
     keys.forEach(function(k) { Module.readerKeys.push(k); });
