@@ -125,9 +125,9 @@ execFileSync(args.mkissue, ['web', args.issue, '-o', oneSite]);
 const server = await serve({issue: args.site, missing: missingSite, marks: marksSite, one: path.dirname(oneSite)});
 const base = `http://127.0.0.1:${server.address().port}`;
 
-async function open(site, query = '', hash = '') {
+async function open(site, query = '', hash = '', viewport = {width: 1300, height: 900}) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1300, height: 900});
+  await page.setViewport(viewport);
   page.on('pageerror', (e) => { if (e.message !== 'ExitStatus') console.error('page error:', e.message); });
   await page.goto(`${base}/${site}/${query ? '?' + query : ''}${hash}`);
   await page.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
@@ -412,7 +412,138 @@ async function addressTests() {
   await page.close();
 }
 
+// A phone with touch: the touch bar under the screen, swipes, taps on key
+// hints and menu entries, and the phone's keyboard for F.
+async function touchTests() {
+  const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+  const settle = (page, before) =>
+    page.waitForFunction((n) => Module.readerKeyWaits > n && Module.readerKeys.length === 0 && !Module.readerCoasting,
+                         {timeout: 20000}, before);
+  const waits = (page) => page.evaluate(() => Module.readerKeyWaits);
+  const cell = (page, column, row) => page.evaluate((c, r) => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return {x: b.left + (c - 0.5) / 80 * b.width, y: b.top + (r - 0.5) / Module._WebScreenRows() * b.height};
+  }, column, row);
+  const tap = async (page, at) => {
+    const before = await waits(page);
+    await page.touchscreen.tap(at.x, at.y);
+    await settle(page, before);
+  };
+  const button = (page, label) => page.evaluate((l) => {
+    const b = [...document.querySelectorAll('#keys button')].find((x) => (x.getAttribute('aria-label') || x.textContent) === l);
+    const r = b.getBoundingClientRect();
+    return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+  }, label);
+  const same = async (name, page, keys) => {
+    const diff = differences(await screenOf(page), nativeScreen(mainImage, keys));
+    check(name, diff.length === 0, diff.join('; '));
+  };
+  // A flick: the finger moves fast and lets go at once, dispatched in the
+  // page so that its speed does not depend on the test's own pace.  Gives
+  // the keys pushed after it let go.
+  const flick = async (page, rows) => {
+    const before = await waits(page);
+    const pushed = await page.evaluate(async (n) => {
+      const c = document.getElementById('screen'), b = c.getBoundingClientRect();
+      const h = b.height / Module._WebScreenRows(), x = b.left + b.width / 2, y = b.top + b.height * 0.8;
+      const send = (type, dy) => {
+        const t = new Touch({identifier: 1, target: c, clientX: x, clientY: y - dy});
+        c.dispatchEvent(new TouchEvent(type, {touches: type === 'touchend' ? [] : [t], changedTouches: [t],
+                                              cancelable: true, bubbles: true}));
+      };
+      send('touchstart', 0);
+      for (let i = 1; i <= 4; ++i) {
+        await new Promise((r) => setTimeout(r, 5));
+        send('touchmove', (n + 0.5) * h * i / 4);
+      }
+      const at = Module.readerPushes;
+      send('touchend', (n + 0.5) * h);
+      return at;
+    }, rows);
+    await settle(page, before);
+    return (await page.evaluate(() => Module.readerPushes)) - pushed;
+  };
+  // Moves the finger by rows of the screen, in steps, and lets go after a
+  // pause: no momentum.
+  const swipe = async (page, rows) => {
+    const before = await waits(page);
+    const h = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().height /
+                                        Module._WebScreenRows());
+    const x = 195, y = rows > 0 ? 200 : 60, steps = 12;
+    await page.touchscreen.touchStart(x, y);
+    for (let i = 1; i <= steps; ++i) {
+      await page.touchscreen.touchMove(x, y - (rows + Math.sign(rows) * 0.5) * h * i / steps);
+      await new Promise((r) => setTimeout(r, 30));
+    }
+    await new Promise((r) => setTimeout(r, 250));
+    const pushes = await page.evaluate(() => Module.readerPushes);
+    await page.touchscreen.touchEnd();
+    await settle(page, before);
+    return (await page.evaluate(() => Module.readerPushes)) - pushes;
+  };
+
+  let page = await open('issue', '', '', phone);
+  const layout = await page.evaluate(() => {
+    const s = document.getElementById('screen').getBoundingClientRect(), k = document.getElementById('keys');
+    return {top: s.top, width: s.width, bottom: s.bottom, bar: !k.hidden && k.getBoundingClientRect().top >= s.bottom};
+  });
+  check('a phone: the screen at the top, full width, the touch bar under it',
+        layout.top === 0 && Math.abs(layout.width - 390) < 0.5 && layout.bar, JSON.stringify(layout));
+  // Two taps on the second section select it and open it.
+  const entry = await cell(page, 10, 12);
+  await tap(page, entry);
+  await tap(page, entry);
+  await same('taps on a menu entry', page, [K.Down, K.Enter]);
+  await page.close();
+
+  page = await open('issue', '', '', phone);
+  for (const label of ['Esc', 'PgDn', 'PgDn', 'Colours', 'Info']) await tap(page, await button(page, label));
+  await same('the touch bar\'s keys', page, [K.Esc, K.PgDn, K.PgDn, K.AltC, ...text('I')]);
+  await tap(page, await button(page, 'Esc'));
+  await swipe(page, 5);
+  await swipe(page, -2);
+  await same('swipes scroll a line a row', page, [K.Esc, K.PgDn, K.PgDn, K.AltC, ...text('I'), K.Esc,
+                                                  ...repeat(K.Down, 5), ...repeat(K.Up, 2)]);
+  // A flick near the end goes on to the end and stops there.
+  await tap(page, await button(page, 'End'));
+  for (let i = 0; i < 8; ++i) await tap(page, await button(page, 'Up'));
+  const pushed = await flick(page, 3);
+  await same('a flick coasts to the end', page, [K.Esc, K.PgDn, K.PgDn, K.AltC, ...text('I'), K.Esc, K.End]);
+  check('and stops there', pushed <= 12, `${pushed} keys after the finger let go`);
+  await page.close();
+
+  // F from its hint on the status row; the phone's keyboard types into it.
+  page = await open('issue', '', '', phone);
+  await tap(page, await button(page, 'Esc'));
+  const status = rowText(await screenOf(page), 25);
+  await tap(page, await cell(page, status.indexOf('<F>') + 2, 25));
+  await page.waitForFunction(() => Module.readerAsking, {timeout: 5000});
+  const focused = await page.evaluate(() => document.activeElement.id);
+  for (const c of 'screen') {
+    const before = await waits(page);
+    await page.keyboard.sendCharacter(c);
+    await page.waitForFunction((n) => Module.readerKeys.length === 0 && Module.readerKeyWaits > n, {timeout: 20000}, before);
+  }
+  await tap(page, await button(page, 'Enter'));
+  check('a question takes the phone\'s keyboard', focused === 'typing', focused);
+  await same('text typed into F through it', page, [K.Esc, ...text('Fscreen'), K.Enter]);
+  // Hidden, the bar leaves its button; a desktop has no bar unless asked.
+  const hidden = await page.evaluate(() => {
+    document.getElementById('keys-hide').click();
+    return {bar: document.getElementById('keys').hidden, toggle: !document.getElementById('keys-toggle').hidden};
+  });
+  check('the touch bar hides', hidden.bar && hidden.toggle, JSON.stringify(hidden));
+  await page.close();
+  for (const [query, shown] of [['', false], ['keys=1', true]]) {
+    page = await open('issue', query);
+    const bar = await page.evaluate(() => !document.getElementById('keys').hidden);
+    check(`a desktop page ${query || 'without keys='} ${shown ? 'has' : 'has no'} touch bar`, bar === shown);
+    await page.close();
+  }
+}
+
 async function tests() {
+  await touchTests();
   await addressTests();
   await fitTests();
   await accessibleTests();

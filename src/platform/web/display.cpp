@@ -560,6 +560,12 @@ void StartTerminalVideo() {
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() { return platform::ScreenMemory(0xB800); }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScreenRows() { return platform::CurrentView().Rows; }
 
+// A question is being asked (the cursor is shown only while one is).
+extern "C" EMSCRIPTEN_KEEPALIVE int WebAsking() {
+  platform::VideoView view = platform::CurrentView();
+  return view.TextMode && view.CursorVisible && view.CursorRow < view.Rows;
+}
+
 // For screen readers: the screen's rows as text, one a line, the frames,
 // shades and blocks left out and blanks run together; while a question is
 // asked (the cursor shown), its row alone.

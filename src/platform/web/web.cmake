@@ -13,7 +13,7 @@ target_link_options(platform INTERFACE
   -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
-  -sEXPORTED_FUNCTIONS=_main,_WebScreen,_WebScreenRows,_WebScreenText,_WebCanvasMismatches,_WebPixels
+  -sEXPORTED_FUNCTIONS=_main,_WebScreen,_WebScreenRows,_WebScreenText,_WebAsking,_WebCanvasMismatches,_WebPixels
   -sEXPORTED_RUNTIME_METHODS=FS,ENV,UTF8ToString
   --pre-js ${WEB_DIR}/reader-pre.js)
 
