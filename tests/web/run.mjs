@@ -542,7 +542,65 @@ async function touchTests() {
   }
 }
 
+// Debian's console fonts of one height, as the set of their glyphs' bitmaps
+// (PSF1 or PSF2), each glyph as its rows in hex.
+function fontGlyphs(names, height) {
+  const glyphs = new Set();
+  for (const name of names) {
+    const d = zlib.gunzipSync(fs.readFileSync(`/usr/share/consolefonts/${name}.psf.gz`));
+    let count, size, at;
+    if (d[0] === 0x36 && d[1] === 0x04) [count, size, at] = [d[2] & 1 ? 512 : 256, d[3], 4];
+    else [count, size, at] = [d.readUInt32LE(16), d.readUInt32LE(20), d.readUInt32LE(8)];
+    if (size !== height) throw new Error(`${name} is not ${height} lines high`);
+    for (let g = 0; g < count; ++g) glyphs.add(d.subarray(at + g * size, at + (g + 1) * size).toString('hex'));
+  }
+  return glyphs;
+}
+
+// Every glyph of code page 437 on the canvas, put into screen memory and
+// drawn by the next key the reader ignores (F12), read back from the pixels:
+// each must be a glyph of a font of its own height.  No 8-line font has
+// five of them; those are the 16-line ones halved.
+async function glyphTests() {
+  for (const [rows, height, fonts, halved] of [
+    ['25', 16, ['Uni2-VGA16', 'FullCyrSlav-VGA16', 'Arabic-VGA16'], []],
+    ['50', 8, ['Uni2-VGA8', 'FullCyrSlav-VGA8', 'Arabic-VGA8'], [0x9E, 0xA9, 0xEC, 0xEF, 0xF0]],
+  ]) {
+    const page = await open('issue', `rows=${rows}`);
+    await press(page, K.Esc);
+    await page.evaluate(() => {
+      const at = Module._WebScreen();
+      for (let b = 0; b < 256; ++b) {
+        HEAPU8[at + (2 + Math.floor(b / 32)) * 160 + (b % 32) * 4] = b;
+        HEAPU8[at + (2 + Math.floor(b / 32)) * 160 + (b % 32) * 4 + 1] = 0x07;
+      }
+    });
+    await press(page, {dom: 'F12'});
+    const drawn = await page.evaluate((h) => {
+      const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 50 * 8).data;
+      const out = [];
+      for (let b = 0; b < 256; ++b) {
+        const x = (b % 32) * 16, y = (2 + Math.floor(b / 32)) * h;
+        let hex = '';
+        for (let r = 0; r < h; ++r) {
+          let bits = 0;
+          for (let c = 0; c < 8; ++c) if (data[((y + r) * 640 + x + c) * 4] > 0x80) bits |= 0x80 >> c;
+          hex += bits.toString(16).padStart(2, '0');
+        }
+        out.push(hex);
+      }
+      return out;
+    }, height);
+    const known = fontGlyphs(fonts, height);
+    const strangers = drawn.map((g, b) => known.has(g) ? -1 : b).filter((b) => b >= 0);
+    check(`every glyph at ${rows} rows from a ${height}-line font`,
+          JSON.stringify(strangers) === JSON.stringify(halved), strangers.map((b) => b.toString(16)).join(' '));
+    await page.close();
+  }
+}
+
 async function tests() {
+  await glyphTests();
   await touchTests();
   await addressTests();
   await fitTests();
