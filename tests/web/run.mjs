@@ -599,7 +599,52 @@ async function glyphTests() {
   }
 }
 
+// The text of a PDF's pages (pdftotext), each page as its words, and
+// whether it has a bold face (pdffonts).
+function pdfPages(file) {
+  const words = execFileSync('pdftotext', [file, '-']).toString().split('\f').map((p) => p.split(/\s+/).filter((w) => w));
+  if (words.length && words[words.length - 1].length === 0) words.pop();
+  return {words, bold: /bold/i.test(execFileSync('pdffonts', [file]).toString())};
+}
+
+// P in the page: the print's pages as a document for the browser's print
+// dialog, whose PDF (as Save as PDF makes it) holds the pages of the
+// terminal's PDF of the same print, break for break.
+async function printTests() {
+  const prn2pdf = args.prn2pdf || path.join(path.dirname(args.mkissue), 'prn2pdf');
+  for (const [name, keys] of [
+    ['an Epson print of a section', [K.Esc, K.PgDn, ...text('PES'), K.Enter, ...text('NN')]],
+    ['an HP print of a section, 60 lines a page', [K.Down, K.Down, K.Enter, ...text('PHS60'), K.Enter,
+                                                  ...text('NN')]],
+  ]) {
+    const page = await open('issue');
+    for (const k of keys) await press(page, k);
+    const printed = await page.evaluate(() => Module.readerPrinted);
+    await page.close();
+    const nativeDir = fs.mkdtempSync(path.join(tmp, 'print-'));
+    nativeScreen(mainImage, keys, {cwd: nativeDir});
+    execFileSync(prn2pdf, [path.join(nativeDir, 'lpt1.prn'), '-o', path.join(nativeDir, 'native.pdf')]);
+    const native = pdfPages(path.join(nativeDir, 'native.pdf'));
+    if (printed.length !== 1) {
+      check(`${name}: one print`, false, `${printed.length} prints`);
+      continue;
+    }
+    const sheet = await browser.newPage();
+    await sheet.setContent(printed[0].html, {waitUntil: 'load'});
+    fs.writeFileSync(path.join(nativeDir, 'web.pdf'), await sheet.pdf({preferCSSPageSize: true, printBackground: true}));
+    await sheet.close();
+    const web = pdfPages(path.join(nativeDir, 'web.pdf'));
+    const first = native.words.findIndex((w, i) => JSON.stringify(w) !== JSON.stringify(web.words[i]));
+    const at = first < 0 ? 0 : native.words[first].findIndex((w, i) => w !== (web.words[first] || [])[i]);
+    check(`${name}: the same pages as the terminal's PDF`, native.words.length > 1 &&
+          web.words.length === native.words.length && first < 0 && web.bold === native.bold && printed[0].name === 'lpt1.pdf',
+          `${web.words.length} vs ${native.words.length} pages, bold ${web.bold} vs ${native.bold}; page ${first + 1}: ` +
+          `${(web.words[first] || []).slice(at, at + 12).join(' ')} | ${(native.words[first] || []).slice(at, at + 12).join(' ')}`);
+  }
+}
+
 async function tests() {
+  await printTests();
   await glyphTests();
   await touchTests();
   await addressTests();
@@ -732,8 +777,8 @@ async function tests() {
   }
 
   // T and P: the download's bytes are the native reader's file.
-  const downloads = async (name, keys, file) => {
-    const page = await open('issue');
+  const downloads = async (name, keys, file, query = '') => {
+    const page = await open('issue', query);
     const folder = fs.mkdtempSync(path.join(tmp, 'downloads-'));
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
@@ -766,7 +811,9 @@ async function tests() {
     await page.close();
   }
   // Epson, the screen, page length 66, no pauses, the PC's line drawing.
-  await downloads('P', [K.Esc, ...text('PEC'), K.Enter, ...text('NN')], 'lpt1.prn');
+  // With printer= naming a file, P's bytes are that file's download.
+  await downloads('P', [K.Esc, ...text('PEC'), K.Enter, ...text('NN')], 'lpt1.prn', 'printer=lpt1.prn');
+  await printTests();
 
   // X: linedemo runs in the page (mode 13h on the canvas) and the reader
   // comes back through the pause.

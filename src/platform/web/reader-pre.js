@@ -16,6 +16,8 @@
 
   Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
     Module.readerStartAt = performance.now();
+    // P prints to the browser's print dialog, unless printer= says otherwise.
+    ENV['READER_PRINTER'] = 'lpt1.pdf';
     query.forEach(function(value, key) { if (names[key]) ENV[names[key]] = value; });
     FS.chdir('/home/web_user');
     var text = typeof READER_ISSUE_IMAGE == 'string' ? READER_ISSUE_IMAGE : '';
@@ -309,6 +311,26 @@
     a.click();
     a.remove();
     setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+  };
+
+  // A print: its pages as a printable document in a frame of its own, and
+  // the browser's print dialog on it (Save as PDF is one of its choices).
+  Module.readerPrinted = [];
+  Module.readerPrint = function(name, html) {
+    Module.readerPrinted.push({name: name, html: html});
+    var frame = document.createElement('iframe');
+    frame.title = name;
+    frame.setAttribute('aria-hidden', 'true');
+    frame.style.cssText = 'position:fixed;left:-10000px;top:0;width:800px;height:600px;border:0';
+    frame.onload = function() {
+      try {
+        frame.contentWindow.focus();
+        frame.contentWindow.print();
+      } catch (e) {}
+      setTimeout(function() { frame.remove(); canvas.focus(); }, 60000);
+    };
+    frame.srcdoc = html;
+    document.body.appendChild(frame);
   };
 
   var audio = null;
