@@ -1,12 +1,17 @@
 // The web edition in headless Chromium, served from 127.0.0.1: the page's
 // screen memory, cell by cell, against the native reader's (webcells) after
-// the same keys; T's download against the native file; X running linedemo
-// in the page and coming back; the keys a browser could keep reaching the
-// reader.  With --bench it measures instead of testing.
+// the same keys; T's download against the native file, P's pages against
+// prn2pdf's; X running linedemo in the page and coming back; the keys a
+// browser could keep reaching the reader; the screen fitted to windows and
+// phones, touch, the address, the screen reader's text, the glyphs drawn,
+// the page while it loads and without scripts, the one-file site.  With
+// --bench it measures instead of testing, with --shots it takes the
+// README's pictures.
 //
 //   node run.mjs --site DIR --issue SOURCE --cells WEBCELLS --mkissue MKISSUE
-//                [--bench | --shots DIR]
-// SOURCE is the issue the site was made of.
+//                [--prn2pdf PRN2PDF] [--maxissue MAXISSUE] [--bench | --shots DIR]
+// SOURCE is the issue the site was made of; prn2pdf and maxissue are found
+// beside mkissue unless given; --cells is not needed for --bench or --shots.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -23,6 +28,7 @@ for (let i = 2; i < process.argv.length; ++i) {
   else args[a.replace(/^--/, '')] = process.argv[++i];
 }
 for (const need of ['site', 'issue', 'cells', 'mkissue']) {
+  if (!args[need] && need === 'cells' && (args.bench || args.shots)) continue;  // no native screens there
   if (!args[need]) throw new Error(`run.mjs needs --${need}`);
   args[need] = path.resolve(args[need]);
 }
@@ -122,7 +128,8 @@ const oneSite = path.join(tmp, 'one', 'issue.html');
 fs.mkdirSync(path.dirname(oneSite));
 execFileSync(args.mkissue, ['web', args.issue, '-o', oneSite]);
 
-const server = await serve({issue: args.site, missing: missingSite, marks: marksSite, one: path.dirname(oneSite)});
+const server = await serve({issue: args.site, missing: missingSite, marks: marksSite, one: path.dirname(oneSite),
+                            max: path.join(tmp, 'max')});
 const base = `http://127.0.0.1:${server.address().port}`;
 
 async function open(site, query = '', hash = '', viewport = {width: 1300, height: 900}) {
@@ -858,23 +865,39 @@ async function tests() {
   }
 }
 
+// The figures: the site's size gzipped (three files and one), and page
+// load to the first screen in the canvas, medians of 11 fresh pages, for the
+// shipped issue and for the largest issue the format holds (maxissue).
 async function bench() {
-  const loads = [], scripts = [], starts = [];
-  for (let i = 0; i < 10; ++i) {
-    const page = await open('issue');
-    const t = await page.evaluate(() => [Module.readerFirstScreen, Module.readerScriptAt, Module.readerStartAt]);
-    loads.push(t[0]);
-    scripts.push(t[1]);
-    starts.push(t[2]);
-    await page.close();
-  }
   const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
-  console.log(`page load to first screen: median ${median(loads).toFixed(1)} ms of 10 (${loads.map((x) => x.toFixed(0)).join(' ')})`);
-  console.log(`  of which: module script running at ${median(scripts).toFixed(1)} ms, ` +
-              `WebAssembly ready at ${median(starts).toFixed(1)} ms`);
-  for (const f of ['reader.js', 'issue.js', 'index.html']) {
-    const data = fs.readFileSync(path.join(args.site, f));
-    console.log(`${f}: ${data.length} bytes, ${zlib.gzipSync(data, {level: 9}).length} gzipped`);
+  const gz = (file) => zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
+  const sites = [['the shipped issue', 'issue', args.site, oneSite]];
+  const maxissue = args.maxissue || path.join(path.dirname(args.mkissue), 'maxissue');
+  if (fs.existsSync(maxissue)) {
+    const image = path.join(tmp, 'max.img');
+    execFileSync(maxissue, [image]);
+    execFileSync(args.mkissue, ['web', image, '-o', path.join(tmp, 'max')]);
+    execFileSync(args.mkissue, ['web', image, '-o', path.join(tmp, 'max.html')]);
+    sites.push(['the largest issue', 'max', path.join(tmp, 'max'), path.join(tmp, 'max.html')]);
+  }
+  for (const [name, site, dir, one] of sites) {
+    const files = ['reader.js', 'issue.js', 'index.html'];
+    const sizes = files.map((f) => gz(path.join(dir, f)));
+    console.log(`${name}: site ${sizes.reduce((x, y) => x + y)} bytes gzipped (` +
+                files.map((f, i) => `${f} ${sizes[i]}`).join(', ') + `); one file ${gz(one)} bytes gzipped`);
+    const loads = [], scripts = [], starts = [];
+    for (let i = 0; i < 11; ++i) {
+      const page = await open(site);
+      const t = await page.evaluate(() => [Module.readerFirstScreen, Module.readerScriptAt, Module.readerStartAt]);
+      loads.push(t[0]);
+      scripts.push(t[1]);
+      starts.push(t[2]);
+      await page.close();
+    }
+    console.log(`  page load to first screen: median ${median(loads).toFixed(1)} ms of 11 ` +
+                `(${loads.map((x) => x.toFixed(0)).join(' ')})`);
+    console.log(`  of which: module script running at ${median(scripts).toFixed(1)} ms, ` +
+                `WebAssembly ready at ${median(starts).toFixed(1)} ms`);
   }
   const page = await open('issue');
   await press(page, K.Esc);
@@ -905,6 +928,17 @@ async function shots() {
   for (const k of [K.Esc, ...repeat(K.PgDn, 3), ...text('I')]) await press(page, k);
   await shoot(page, 'web-info-50.png');
   await page.close();
+  // The whole window: a desktop's, and a phone's with its touch bar.
+  for (const [name, viewport, keys] of [
+    ['web-desktop-1280x800.png', {width: 1280, height: 800}, [K.Down, K.Down, K.Enter]],
+    ['web-phone-390x844.png', {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+     [K.Esc, K.PgDn]],
+  ]) {
+    page = await open('issue', '', '', viewport);
+    for (const k of keys) await press(page, k);
+    await page.screenshot({path: path.join(args.shots, name)});
+    await page.close();
+  }
 }
 
 try {

@@ -5,8 +5,10 @@ set(WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Debian's emcc finds its acorn module only through NODE_PATH.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 add_library(builtin_issue INTERFACE)  # the page gives the issue
+# Linked for size too (compiled so from the top): see CMakeLists.txt.
 
 target_link_options(platform INTERFACE
+  -Os
   -sENVIRONMENT=web
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
