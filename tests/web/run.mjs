@@ -104,9 +104,9 @@ const browser = await puppeteer.launch({
 const missingSource = path.join(tmp, 'missing.txt');
 fs.writeFileSync(missingSource, '@title Missing & <gone>\n[X:nosuch]Run a program the page does not have\n');
 const missingSite = path.join(tmp, 'missing');
-execFileSync(args.mkissue, ['web', missingSource, '-o', missingSite]);
+execFileSync(args.mkissue, ['web', missingSource, '-o', missingSite], {stdio: 'pipe'});  // its warning is expected
 const missingImage = path.join(tmp, 'missing.img');
-execFileSync(args.mkissue, ['build', missingSource, '-o', missingImage]);
+execFileSync(args.mkissue, ['build', missingSource, '-o', missingImage], {stdio: 'pipe'});
 const mainImage = path.join(tmp, 'issue.img');
 {
   const script = fs.readFileSync(path.join(args.site, 'issue.js'), 'latin1');

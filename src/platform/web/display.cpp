@@ -52,7 +52,12 @@ EM_JS(void, WebSetWaiting, (int waiting), {
   Module.readerWaiting = waiting != 0;
 });
 
-EM_JS(void, WebChildReads, (int reading), { Module.readerChildReads = reading; });
+// A child asks for a line (linedemo's count): the phone's keyboard as for
+// the reader's own questions.
+EM_JS(void, WebChildReads, (int reading), {
+  Module.readerChildReads = reading;
+  Module.readerAsks(reading != 0);
+});
 
 EM_JS(void, WebBeep, (), { Module.readerBeep(); });
 
