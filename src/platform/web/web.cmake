@@ -5,16 +5,18 @@ set(WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Debian's emcc finds its acorn module only through NODE_PATH.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 add_library(builtin_issue INTERFACE)  # the page gives the issue
+# Linked for size too (compiled so from the top): see CMakeLists.txt.
 
 target_link_options(platform INTERFACE
+  -Os
   -sENVIRONMENT=web
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
-  -sEXPORTED_FUNCTIONS=_main,_WebScreen,_WebScreenRows,_WebCanvasMismatches,_WebPixels
-  -sEXPORTED_RUNTIME_METHODS=FS,ENV
+  -sEXPORTED_FUNCTIONS=_main,_WebScreen,_WebScreenRows,_WebScreenText,_WebAsking,_WebCanvasMismatches,_WebPixels
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV,UTF8ToString
   --pre-js ${WEB_DIR}/reader-pre.js)
 
 function(web_link_programs)
