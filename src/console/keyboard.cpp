@@ -113,7 +113,8 @@ uint8_t WaitForAnswer(TextRef answers, bool extendedToo) {
   }
 }
 
-static_assert(kMouseClickKey == platform::kMouseClickScan && kScreenChangeKey == platform::kScreenChangeScan);
+static_assert(kMouseClickKey == platform::kMouseClickScan && kScreenChangeKey == platform::kScreenChangeScan &&
+              kPlaceKey == platform::kPlaceScan);
 
 bool MouseClickCell(uint8_t& column, uint8_t& row) {
   int c, r;
@@ -198,7 +199,7 @@ String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, ui
   for (;;) {
     uint8_t k = GetKey();
     bool extended = Keyboard->ExtendedKey;
-    if (extended && (k == kMouseClickKey || k == kScreenChangeKey)) continue;
+    if (extended && (k == kMouseClickKey || k == kScreenChangeKey || k == kPlaceKey)) continue;
     bool typed = !extended && Typed(k);
 
     if (first && typed) {

@@ -56,6 +56,8 @@ String255 UpcaseText(TextRef text);
 // MouseClickCell) and a change of the screen's height (ApplyScreenChange).
 constexpr uint8_t kMouseClickKey = 0xF0;
 constexpr uint8_t kScreenChangeKey = 0xF1;
+// A place in the text asked for by the host (platform::AskPlace).
+constexpr uint8_t kPlaceKey = 0xF4;
 // The cell of the last mouse click; false when there was none.
 bool MouseClickCell(uint8_t& column, uint8_t& row);
 

@@ -116,6 +116,91 @@ void ReadRun(uint16_t& p) {
   p = q;
 }
 
+namespace {
+
+// A picture line's text from position p on: its runs' characters, controls
+// as blanks, cut at 255.  Gives its length.
+unsigned PictureText(const uint8_t* chunk, uint16_t p, uint8_t* out) {
+  const DecoderState& d = *Decoder;
+  unsigned n = 0;
+  while (ByteAt(chunk, p) != kLineEnd && n < 255) {
+    ReadRun(p);
+    unsigned count = d.RunCount;
+    if (count > 255 - n) count = 255 - n;
+    std::memset(out + n, BlankControl(d.RunChar), count);
+    n += count;
+  }
+  return n;
+}
+
+// How a text line's bytes decode: which are phrase codes (none in a literal
+// line or an image without phrases), which are dropped (the emphasis codes,
+// unless all are kept), and the phrases.
+struct TextCoding {
+  const ByteSet& PhraseCodes;
+  const ByteSet& Dropped;
+  const Phrase* Phrases;
+};
+
+// Decodes from q while a whole phrase entry fits after the n characters of
+// out; gives the new n, with ended set when the line's end was read.
+//
+// Every byte takes the same steps, so that mixed characters and phrases cost
+// no mispredicted branches: the entry its code would select is copied, then
+// the byte itself put over it unless it is a phrase code.  A tab's eight
+// blanks are the widest item.
+inline unsigned DecodeWhileRoom(const uint8_t*& q, const uint8_t* end, const TextCoding& coding,
+                                uint8_t* out, bool& ended) {
+  unsigned n = 0;
+  while (q < end && n <= 255 - 8) {
+    uint8_t b = *q++;
+    if (LineStops.Has(b)) {
+      if (b == kLineEnd) {
+        ended = true;
+        return n;
+      }
+      std::memset(out + n, ' ', 8);
+      n += 8;
+      continue;
+    }
+    const Phrase& phrase = coding.Phrases[(b + 1) & 127];  // entry b - 127 for a code
+    std::memcpy(out + n, phrase.Chars, sizeof phrase.Chars);
+    // Arithmetic rather than conditions, which the compiler would branch on.
+    const unsigned isPhrase = coding.PhraseCodes.Bit(b);
+    const unsigned keep = 1 - coding.Dropped.Bit(b);
+    const unsigned length = phrase.Length < 6 ? phrase.Length : 6;
+    const uint8_t mask = uint8_t(0 - isPhrase);
+    out[n] = uint8_t((phrase.Chars[0] & mask) | (b & ~mask));
+    n += isPhrase * length + (1 - isPhrase) * keep;
+  }
+  return n;
+}
+
+// The last few characters of a full line, each cut at 255; gives the length.
+inline unsigned DecodeLast(const uint8_t* q, const uint8_t* end, const TextCoding& coding, uint8_t* out,
+                           unsigned n) {
+  while (q < end && n < 255) {
+    uint8_t b = *q++;
+    if (b == kLineEnd) break;
+    if (b == kTab) {
+      unsigned count = 255 - n < 8 ? 255 - n : 8;
+      std::memset(out + n, ' ', count);
+      n += count;
+    } else if (coding.PhraseCodes.Has(b)) {
+      const Phrase& phrase = coding.Phrases[b - kFirstPhraseCode];
+      unsigned count = phrase.Length < 6 ? phrase.Length : 6;
+      if (count > 255 - n) count = 255 - n;
+      std::memcpy(out + n, phrase.Chars, count);
+      n += count;
+    } else if (!coding.Dropped.Has(b)) {
+      out[n++] = b;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
 platform::String255 LineText(uint16_t line, bool keepAll) {
   platform::String255 text;
   uint8_t* const base = ImageBytes();
@@ -132,19 +217,8 @@ platform::String255 LineText(uint16_t line, bool keepAll) {
   d.RunsHaveAttr = first == kPictureAttrRuns;
   d.RunsNoAttr = first == kPictureRuns;
   d.PictureLine = d.RunsHaveAttr || d.RunsNoAttr;
-
-  uint8_t* out = text.Chars;
-  unsigned n = 0;
   if (d.PictureLine) {
-    p = uint16_t(p + 1);
-    while (ByteAt(chunk, p) != kLineEnd && n < 255) {
-      ReadRun(p);
-      unsigned count = d.RunCount;
-      if (count > 255 - n) count = 255 - n;
-      std::memset(out + n, BlankControl(d.RunChar), count);
-      n += count;
-    }
-    text.Length = uint8_t(n);
+    text.Length = uint8_t(PictureText(chunk, uint16_t(p + 1), text.Chars));
     return text;
   }
 
@@ -154,55 +228,13 @@ platform::String255 LineText(uint16_t line, bool keepAll) {
   if (offset >= kChunkSize) return text;
 
   const bool expand = h.PhraseCoding != 0 && !d.LiteralLine;
-  const ByteSet& phraseSet = expand ? PhraseSet : NoBytes;
-  const ByteSet& dropSet = keepAll ? NoBytes : EmphasisSet;
-  const Phrase* phrases = reinterpret_cast<const Phrase*>(base + kHeaderSize + 2 * kChunkSize);
+  const TextCoding coding{expand ? PhraseSet : NoBytes, keepAll ? NoBytes : EmphasisSet,
+                          reinterpret_cast<const Phrase*>(base + kHeaderSize + 2 * kChunkSize)};
   const uint8_t* q = chunk + offset;
   const uint8_t* const end = chunk + kChunkSize;
-
-  // While a whole phrase entry fits, every byte takes the same steps, so
-  // that mixed characters and phrases cost no mispredicted branches: the
-  // entry its code would select is copied, then the byte itself put over it
-  // unless it is a phrase code.  A tab's eight blanks are the widest item.
-  while (q < end && n <= 255 - 8) {
-    uint8_t b = *q++;
-    if (LineStops.Has(b)) {
-      if (b == kLineEnd) {
-        text.Length = uint8_t(n);
-        return text;
-      }
-      std::memset(out + n, ' ', 8);
-      n += 8;
-      continue;
-    }
-    const Phrase& phrase = phrases[(b + 1) & 127];  // entry b - 127 for a code
-    std::memcpy(out + n, phrase.Chars, sizeof phrase.Chars);
-    // Arithmetic rather than conditions, which the compiler would branch on.
-    const unsigned isPhrase = phraseSet.Bit(b);
-    const unsigned keep = 1 - dropSet.Bit(b);
-    const unsigned length = phrase.Length < 6 ? phrase.Length : 6;
-    const uint8_t mask = uint8_t(0 - isPhrase);
-    out[n] = uint8_t((phrase.Chars[0] & mask) | (b & ~mask));
-    n += isPhrase * length + (1 - isPhrase) * keep;
-  }
-  // The last few characters of a full line, each cut at 255.
-  while (q < end && n < 255) {
-    uint8_t b = *q++;
-    if (b == kLineEnd) break;
-    if (b == kTab) {
-      unsigned count = 255 - n < 8 ? 255 - n : 8;
-      std::memset(out + n, ' ', count);
-      n += count;
-    } else if (phraseSet.Has(b)) {
-      const Phrase& phrase = phrases[b - kFirstPhraseCode];
-      unsigned count = phrase.Length < 6 ? phrase.Length : 6;
-      if (count > 255 - n) count = 255 - n;
-      std::memcpy(out + n, phrase.Chars, count);
-      n += count;
-    } else if (!dropSet.Has(b)) {
-      out[n++] = b;
-    }
-  }
+  bool ended = false;
+  unsigned n = DecodeWhileRoom(q, end, coding, text.Chars, ended);
+  if (!ended) n = DecodeLast(q, end, coding, text.Chars, n);
   text.Length = uint8_t(n);
   return text;
 }

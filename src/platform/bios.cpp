@@ -442,6 +442,33 @@ bool LastMouseClick(int& column, int& row) {
   return column > 0 && row > 0;
 }
 
+namespace {
+struct AskedPlace {
+  bool Pending = false;
+  int Section = 0, Line = 0;
+} Asked;
+PlaceWatcher Watcher = nullptr;
+}  // namespace
+
+void AskPlace(int section, int line) {
+  Asked = {true, section, line};
+  PushKey(0, kPlaceScan);
+}
+
+bool TakeAskedPlace(int& section, int& line) {
+  if (!Asked.Pending) return false;
+  section = Asked.Section;
+  line = Asked.Line;
+  Asked.Pending = false;
+  return true;
+}
+
+void SetPlaceWatcher(PlaceWatcher watcher) { Watcher = watcher; }
+
+void NotePlace(int topLine, int section, bool jump) {
+  if (Watcher) Watcher(topLine, section, jump);
+}
+
 void SetMouseKeys(bool on) { Hw.MouseKeys = on; }
 bool MouseKeysOn() { return Hw.MouseKeys; }
 

@@ -177,6 +177,20 @@ void MouseClick(int column, int row);
 bool LastMouseClick(int& column, int& row);
 void SetMouseKeys(bool on);
 bool MouseKeysOn();
+
+// Places in the text, for a host that shows where the reader is (the page's
+// address) and can ask it to go elsewhere (the address opened, Back and
+// Forward).  AskPlace queues the key (0, kPlaceScan); TakeAskedPlace gives
+// the place asked last: a section (from 1), or else a top line.  NotePlace
+// tells the watcher, if any, the top line after a command, the section when
+// the window starts at its first line (else 0), and whether the command was
+// a jump (a section chosen, a search, Home or End) rather than a move.
+constexpr uint8_t kPlaceScan = 0xF4;
+void AskPlace(int section, int line);
+bool TakeAskedPlace(int& section, int& line);
+using PlaceWatcher = void (*)(int topLine, int section, bool jump);
+void SetPlaceWatcher(PlaceWatcher watcher);
+void NotePlace(int topLine, int section, bool jump);
 Adapter CurrentAdapter();
 
 // What the display shows, for back ends and tests.

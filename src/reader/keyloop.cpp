@@ -10,6 +10,7 @@
 #include "launcher/launcher.h"
 #include "output/output.h"
 #include "output/scope.h"
+#include "platform/bios.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
 #include "platform/terminal/settings.h"
@@ -116,16 +117,65 @@ void PlainCommand(uint8_t key) {
   }
 }
 
+// The section whose first line the window starts at, 0 for none.
+int SectionAtTop() {
+  const viewer::ViewerState& v = *viewer::Viewer;
+  const int n = document::Header().SectionCount;
+  if (v.SelectedSection < 1 || v.SelectedSection > n || n > document::kMaxSections) return 0;
+  const uint16_t start = document::SectionStart(v.SelectedSection);
+  return v.TopLine == (start == 0 ? 1 : start) ? v.SelectedSection : 0;
+}
+
+// The host's place: a section's first line or a top line, as far down as
+// End goes.
+void GoToAskedPlace() {
+  int section = 0, line = 0;
+  if (!platform::TakeAskedPlace(section, line)) return;
+  viewer::ViewerState& v = *viewer::Viewer;
+  const int n = document::Header().SectionCount;
+  if (section >= 1 && section <= n && section <= document::kMaxSections) {
+    v.SelectedSection = uint8_t(section);
+    line = document::SectionStart(section);
+  } else if (section != 0) {
+    return;
+  }
+  const int last = v.LineCount - (console::Video->ScreenRows - 3);
+  if (line > last) line = last;
+  if (line < 1) line = 1;
+  v.TopLine = uint16_t(line);
+  viewer::ShowStatusLine();
+  viewer::RedrawTextWindow();
+}
+
+// The commands that jump (a section chosen, a search, Home and End), as
+// against the moves of a line, a page or sideways.
+bool Jumps(uint8_t key, bool extended) {
+  if (extended)
+    return key == platform::kHome || key == platform::kEnd || key == platform::kCtrlPgUp ||
+           key == platform::AsciiUpper(platform::kCtrlPgDn);
+  return key == 'M' || key == kEsc || key == 'F' || key == 'R';
+}
+
 }  // namespace
 
 void KeyLoop() {
   console::KeyboardState& kb = *console::Keyboard;
+  // Where the start left the window: a section chosen in the first menu is
+  // a jump from the cover.
+  platform::NotePlace(viewer::Viewer->TopLine, SectionAtTop(), viewer::Viewer->TopLine != 1);
   for (;;) {
     // The user changed the screen's height: set up again, same top line,
     // with the match the last command showed.
     if (viewer::TakeScreenChange()) search::ShowMatchAgain();
     uint8_t key = console::UpcaseKey(console::GetKey());
     if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
+    if (kb.ExtendedKey && key == console::kPlaceKey) {
+      GoToAskedPlace();
+      viewer::ShowPosition();
+      platform::NotePlace(viewer::Viewer->TopLine, SectionAtTop(), false);
+      continue;
+    }
+    const uint16_t topBefore = viewer::Viewer->TopLine;
     if (kb.ExtendedKey && key == console::kMouseClickKey) {
       bool extended = false;
       if (!ClickedHint(key, extended)) continue;
@@ -144,6 +194,8 @@ void KeyLoop() {
     else
       PlainCommand(key);
     viewer::ShowPosition();
+    platform::NotePlace(viewer::Viewer->TopLine, SectionAtTop(),
+                        viewer::Viewer->TopLine != topBefore && Jumps(key, kb.ExtendedKey));
     if (!kb.ExtendedKey && key == 'Q') return;
   }
 }

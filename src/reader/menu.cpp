@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "console/video.h"
 #include "document/image.h"
+#include "platform/bios.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
 #include "reader/reader.h"
@@ -230,6 +231,14 @@ void SectionMenu() {
     if (console::ApplyScreenChange()) DrawMenuScreen(m, n);
     key = console::UpcaseKey(console::GetKey());
     if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
+    // A place asked for by the host is the key loop's: the menu closes as
+    // with Esc and the key waits there again.
+    if (kb.ExtendedKey && key == console::kPlaceKey) {
+      platform::PushKey(0, platform::kPlaceScan);
+      kb.ExtendedKey = false;
+      key = platform::kEsc;
+      break;
+    }
     if (kb.ExtendedKey && key == console::kMouseClickKey) {
       // A click selects a section; a click on the selected one opens it.
       uint8_t column, row;

@@ -1,6 +1,7 @@
 // Turns a console font (PSF1 or PSF2 with a Unicode table, as Debian's
 // console fonts are) into the 8 x 8 font of the VGA stand-in, in code page
-// 437 order, written as a C++ array definition.
+// 437 order, written as a C++ array definition.  Debian's fonts of one
+// height differ in the glyphs they carry, so several may be given.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -99,8 +100,9 @@ bool Load(const char* path, Font& font) {
 
 }  // namespace
 
-// fontconv [-16] OUT.inc FONT.psf...: each glyph from the first font that
-// has it; -16 makes the 8 x 16 font of the VGA's text mode instead.
+// fontconv [-16] OUT.inc FONT.psf...: each glyph from the first font of the
+// height made that has it, else from the first of the other height; -16
+// makes the 8 x 16 font of the VGA's text mode instead of the 8 x 8 one.
 int main(int argc, char** argv) {
   int rows = 8;
   if (argc > 1 && std::string_view(argv[1]) == "-16") {
@@ -125,19 +127,27 @@ int main(int argc, char** argv) {
     std::vector<char32_t> names{cp};
     if (cp == 0x25BA) names.insert(names.end(), {0x25B6, 0x25B8, 0x25BB});
     if (cp == 0x25C4) names.insert(names.end(), {0x25C0, 0x25C2, 0x25C5});
+    // A font of the height made comes first, whichever of its names it has
+    // the glyph under: a glyph of the other height, halved or doubled, is
+    // the last resort (its strokes are not the VGA's).
     const Font* from = nullptr;
     size_t glyph = 0;
-    for (char32_t name : names) {
-      for (const Font& font : fonts) {
-        auto it = font.glyphOf.find(name);
-        if (it != font.glyphOf.end()) {
-          from = &font;
-          glyph = it->second;
-          break;
+    for (int pass = 0; pass < 2 && !from; ++pass)
+      for (char32_t name : names) {
+        for (const Font& font : fonts) {
+          if ((int(font.height) == rows) != (pass == 0)) continue;
+          auto it = font.glyphOf.find(name);
+          if (it != font.glyphOf.end()) {
+            from = &font;
+            glyph = it->second;
+            break;
+          }
         }
+        if (from) break;
       }
-      if (from) break;
-    }
+    if (from && int(from->height) != rows)
+      std::fprintf(stderr, "fontconv: U+%04X (byte %d) scaled from the %d-line font\n", unsigned(cp), c,
+                   int(from->height));
     if (!from) {
       ++missing;
       std::fprintf(stderr, "fontconv: no glyph for U+%04X (byte %d)\n", unsigned(cp), c);

@@ -13,7 +13,7 @@ const char kUsage[] =
     "       mkissue dump INPUT\n"
     "       mkissue stats INPUT\n"
     "       mkissue styles\n"
-    "       mkissue web INPUT -o DIR\n"
+    "       mkissue web INPUT -o DIR|FILE.html\n"
     "       mkissue --help | --version\n"
     "build, pack, view and text take --strict and -Werror.\n";
 

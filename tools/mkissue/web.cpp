@@ -2,7 +2,8 @@
 // that also opens from the disk: index.html (the page, titled with the
 // issue's title, with the issue's text as plain HTML for search engines and
 // screen readers), reader.js (the reader with its WebAssembly inside) and
-// issue.js (the document image).
+// issue.js (the document image).  With -o FILE.html, the same page with
+// the two scripts inside it, as one file.
 //
 // The reader module and the page come from the web build: mkissue takes them
 // from web/ beside itself, where scripts/build-web puts them, or from
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -66,7 +68,8 @@ std::string Base64(const std::vector<uint8_t>& data) {
   return out;
 }
 
-// Code page 437 text as HTML: the markup characters escaped.
+// Code page 437 text as HTML: every character as the PC shows it (the
+// control bytes too, as its smiley and the rest), the markup escaped.
 std::string Html(std::string_view cp437) {
   std::string out;
   for (char c : cp437) {
@@ -75,33 +78,61 @@ std::string Html(std::string_view cp437) {
     else if (c == '<') out += "&lt;";
     else if (c == '>') out += "&gt;";
     else if (c == '"') out += "&quot;";
-    else if (b < 0x20) out += ' ';
     else platform::AppendUtf8(out, platform::kCp437ToUnicode[b]);
   }
   return out;
 }
 
-// A text line as a reader reads it: the emphasis codes and page marks left
-// out, the screen-only mark and a program marker's command taken off.
-std::string Words(std::string text) {
-  if (text.starts_with("-C-")) text.erase(0, 3);
-  if (text.starts_with("[X")) {
-    size_t close = text.find(']');
-    if (close != std::string::npos) text.erase(0, close + 1);
-  }
+// A document line as T writes it (margin, page marks as blanks, the
+// emphasis codes' places), with the emphasis as HTML's: each change closes
+// the open tags and opens those that hold, so that overlapping codes still
+// nest; a line closes what it opened.
+std::string LineHtml(const std::string& margin, const std::string& text) {
+  static const char* const kTags[3] = {"b", "i", "u"};
+  bool on[3] = {false, false, false}, open[3] = {false, false, false};
   std::string out;
-  for (char c : text) {
+  auto settle = [&] {
+    int keep = 0;  // the open tags that stay, outermost first
+    while (keep < 3 && open[keep] == on[keep]) ++keep;
+    for (int t = 2; t >= keep; --t)
+      if (open[t]) out += std::string("</") + kTags[t] + ">", open[t] = false;
+    for (int t = keep; t < 3; ++t)
+      if (on[t]) out += std::string("<") + kTags[t] + ">", open[t] = true;
+  };
+  std::string sent = (margin + text).substr(0, 255);
+  std::string run;
+  for (char c : sent) {
     uint8_t b = uint8_t(c);
-    if (c == '~' || (b < 0x20 && b != 0x09 && b != 0x0C)) continue;
-    out += b < 0x20 ? ' ' : c;
+    int tag = b == 6 || b == 5 ? 0 : b == 16 || b == 17 ? 1 : b == 3 || b == 4 ? 2 : -1;
+    if (tag >= 0) {
+      out += Html(run);
+      run.clear();
+      on[tag] = b == 6 || b == 16 || b == 3;
+      settle();
+    } else if (b == 12) {
+      run += ' ';
+    } else if (b != 126) {
+      run += c;
+    }
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
+  out += Html(run);
+  on[0] = on[1] = on[2] = false;
+  settle();
   return out;
 }
 
+// The issue's text for search engines, screen readers and a page without
+// scripts: the title, the headings, the info box, then every line in
+// reading order as T writes it (pictures too), under its section's heading.
 std::string IssueText(const Issue& issue, const std::vector<ReaderLine>& lines) {
   std::string out = "<h1>" + Html(issue.Title) + "</h1>\n";
   for (const std::string& h : issue.Headings) out += "<p>" + Html(h) + "</p>\n";
+  if (!issue.InfoLines.empty()) {
+    out += "<aside aria-label=\"About this issue\"><pre>";
+    for (const std::string& l : issue.InfoLines) out += Html(l) + "\n";
+    out += "</pre></aside>\n";
+  }
+  const std::string margin(size_t(issue.Margin), ' ');
   size_t next = 0;
   bool open = false;
   for (size_t n = 0; n < lines.size(); ++n) {
@@ -114,8 +145,9 @@ std::string IssueText(const Issue& issue, const std::vector<ReaderLine>& lines) 
       out += "<pre>";
       open = true;
     }
-    if (lines[n].Kind == LineKind::Picture || lines[n].Kind == LineKind::PictureNoAttr) continue;
-    out += Html(Words(lines[n].Text)) + "\n";
+    bool picture = lines[n].Kind == LineKind::Picture || lines[n].Kind == LineKind::PictureNoAttr;
+    if (!picture && lines[n].Text.starts_with("-C-")) continue;  // the screen's alone, as T leaves it
+    out += LineHtml(margin, lines[n].Text) + "\n";
   }
   if (open) out += "</pre>\n";
   return out;
@@ -134,6 +166,31 @@ std::string WebEditionFolder(std::string& looked) {
   }
   looked = places[0] + " and " + places[1];
   return "";
+}
+
+// A script's text inside the page: nothing in it may end the script element
+// or open HTML's comment, which changes where a script ends.
+std::string Inline(std::string script) {
+  std::string out = "<script>";
+  for (size_t i = 0; i < script.size(); ++i) {
+    out += script[i];
+    if (script[i] != '<') continue;
+    std::string_view rest = std::string_view(script).substr(i + 1);
+    bool closing = rest.size() >= 7 && rest[0] == '/' && strncasecmp(rest.data() + 1, "script", 6) == 0;
+    if (closing || rest.starts_with("!--")) out += '\\';
+  }
+  return out + "</script>";
+}
+
+// The page with its scripts inside it: one file, for any server or the disk.
+bool Embed(std::string& html, const std::string& issueScript, const std::string& module) {
+  for (const auto& [tag, script] : {std::pair<std::string_view, const std::string*>{"<script src=\"issue.js\"></script>", &issueScript},
+                                    {"<script src=\"reader.js\"></script>", &module}}) {
+    size_t at = html.find(tag);
+    if (at == std::string::npos) return false;
+    html.replace(at, tag.size(), Inline(*script));
+  }
+  return true;
 }
 
 }  // namespace
@@ -238,6 +295,19 @@ int RunWeb(int argc, char** argv) {
   std::string html = FillPage(page, title, IssueText(issue, ReaderLines(image)));
   std::string issueScript = "var READER_ISSUE_IMAGE = \"" + Base64(image) + "\";\n";
 
+  // A name ending in .html: the one page, the scripts inside it.
+  if (dir.size() > 5 && dir.compare(dir.size() - 5, 5, ".html") == 0) {
+    if (!Embed(html, issueScript, module)) {
+      Fail(assets + "page.html: no places for the scripts");
+      return 1;
+    }
+    // A name the user gave: the same rule as -o everywhere.
+    if (!outputfile::WriteOutput(dir, html.data(), html.size(), 0666, error)) {
+      Fail(error);
+      return 1;
+    }
+    return 0;
+  }
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
     Fail(dir + ": " + std::strerror(errno));
     return 1;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/bios.h"
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/screendiff.h"
@@ -43,13 +44,23 @@ EM_JS(void, WebBlit, (const uint32_t* pixels, int width, int height, int top, in
 
 // The tests wait for the reader to wait for a key again.
 EM_JS(void, WebSetWaiting, (int waiting), {
-  if (waiting == 2) Module.readerKeyWaits = (Module.readerKeyWaits || 0) + 1;
+  if (waiting == 2) {
+    Module.readerKeyWaits = (Module.readerKeyWaits || 0) + 1;
+    Module.readerSettled();
+  }
   Module.readerWaiting = waiting != 0;
 });
 
-EM_JS(void, WebChildReads, (int reading), { Module.readerChildReads = reading; });
+// A child asks for a line (linedemo's count): the phone's keyboard as for
+// the reader's own questions.
+EM_JS(void, WebChildReads, (int reading), {
+  Module.readerChildReads = reading;
+  Module.readerAsks(reading != 0);
+});
 
 EM_JS(void, WebBeep, (), { Module.readerBeep(); });
+
+EM_JS(void, WebPlace, (int topLine, int section, int jump), { Module.readerPlace(topLine, section, jump != 0); });
 
 EM_JS(void, WebEnded, (), { Module.readerEnded(); });
 
@@ -279,6 +290,16 @@ class WebDisplay final : public Display, public VgaHost {
     for (int mods; (mods = WebTakeKey(key, code, sizeof key)) >= 0;) {
       // The mouse as the terminal's: a wheel step, a click on a cell.
       std::string_view name(key);
+      // A place from the address: "s=N" for a section, "l=N" for a line.
+      if (name == "Place") {
+        int n = 0;
+        if (std::sscanf(code + (code[0] ? 1 : 0), "=%d", &n) != 1 || n < 0) continue;
+        if (code[0] == 's') AskPlace(n, 0);
+        else if (code[0] == 'l') AskPlace(0, n);
+        else continue;
+        any = true;
+        continue;
+      }
       if (name == "WheelUp" || name == "WheelDown" || name == "Click") {
         if (Setting("READER_MOUSE") == "0") continue;
         if (name == "Click") {
@@ -513,6 +534,8 @@ std::unique_ptr<Display> web::MakePageDisplay(VgaHost*& vga) {
   auto display = std::make_unique<WebDisplay>();
   Web = display.get();
   vga = Web;
+  // The page is told the reader's place in the text.
+  SetPlaceWatcher([](int topLine, int section, bool jump) { WebPlace(topLine, section, jump); });
   return display;
 }
 
@@ -521,6 +544,41 @@ std::unique_ptr<Display> web::MakePageDisplay(VgaHost*& vga) {
 // For the page and its tests: the screen memory, 160 bytes a row.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() { return platform::ScreenMemory(0xB800); }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScreenRows() { return platform::CurrentView().Rows; }
+
+// A question is being asked (the cursor is shown only while one is).
+extern "C" EMSCRIPTEN_KEEPALIVE int WebAsking() {
+  platform::VideoView view = platform::CurrentView();
+  return view.TextMode && view.CursorVisible && view.CursorRow < view.Rows;
+}
+
+// For screen readers: the screen's rows as text, one a line, the frames,
+// shades and blocks left out and blanks run together; while a question is
+// asked (the cursor shown), its row alone.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebScreenText() {
+  static std::string text;
+  text.clear();
+  platform::VideoView view = platform::CurrentView();
+  bool question = view.CursorVisible && view.CursorRow < view.Rows;
+  for (int r = 0; r < view.Rows; ++r) {
+    if (question && r != view.CursorRow) continue;
+    std::string row;
+    bool blank = true;
+    for (int c = 0; c < platform::kScreenColumns; ++c) {
+      uint8_t ch = view.Cells[(r * platform::kScreenColumns + c) * 2];
+      if (ch == 0 || ch == ' ' || ch == 0xFF || (ch >= 0xB0 && ch <= 0xDF)) {
+        blank = true;
+        continue;
+      }
+      if (blank && !row.empty()) row += ' ';
+      blank = false;
+      platform::AppendUtf8(row, platform::kCp437ToUnicode[ch]);
+    }
+    if (row.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += row;
+  }
+  return text.c_str();
+}
 // For the tests: what CanvasMismatches says, and the pixels behind the canvas.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebCanvasMismatches() { return platform::Web ? platform::Web->CanvasMismatches() : -1; }
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPixels() { return platform::Pixels; }

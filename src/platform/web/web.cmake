@@ -5,6 +5,7 @@ set(WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Debian's emcc finds its acorn module only through NODE_PATH.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 add_library(builtin_issue INTERFACE)  # the page gives the issue
+# Linked for size too (compiled so from the top): see CMakeLists.txt.
 
 # The browser back end, and the chooser that takes it.
 add_library(platform_web STATIC
@@ -14,21 +15,23 @@ add_library(platform_web STATIC
   ${WEB_DIR}/hostcalls.cpp
   ${WEB_DIR}/keys.cpp
   ${WEB_DIR}/programs.cpp
-  ${WEB_DIR}/vprinter.cpp)
+  ${WEB_DIR}/vprinter.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/vprinter/interpreter.cpp)
 target_include_directories(platform_web PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(platform_web PUBLIC platform)
 add_library(platform_backends STATIC ${CMAKE_SOURCE_DIR}/src/platform/backends.cpp)
 target_link_libraries(platform_backends PUBLIC platform_web)
 
 target_link_options(platform INTERFACE
+  -Os
   -sENVIRONMENT=web
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
-  -sEXPORTED_FUNCTIONS=_main,_WebScreen,_WebScreenRows,_WebCanvasMismatches,_WebPixels
-  -sEXPORTED_RUNTIME_METHODS=FS,ENV
+  -sEXPORTED_FUNCTIONS=_main,_WebScreen,_WebScreenRows,_WebScreenText,_WebAsking,_WebCanvasMismatches,_WebPixels
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV,UTF8ToString
   --pre-js ${WEB_DIR}/reader-pre.js)
 
 function(web_link_programs)

@@ -11,13 +11,14 @@
 namespace platform::web {
 
 // The browser back end (backend.cpp): the page's display, linedemo's VGA
-// drawn on it, no PDF printer.
+// drawn on it, prints to a ".pdf" name through the browser's print dialog.
 std::unique_ptr<Backend> MakeWebBackend();
 
 // The page's display (display.cpp), which is linedemo's VGA host too.
 std::unique_ptr<Display> MakePageDisplay(VgaHost*& vga);
 
-// The printer of a ".pdf" destination (vprinter.cpp): never ready.
+// The printer of a ".pdf" destination (vprinter.cpp): each print laid out
+// by the virtual printer's interpreters and handed to the page to print.
 PdfPrinter& PagePrinter();
 
 // Files and prints offered as downloads (files.cpp): installs the file
