@@ -387,39 +387,62 @@ class Epson {
     if (i + 1 >= n_) return n_;
     const uint8_t c = p_[i + 1];
     const size_t a = i + 2;  // its first parameter
-    auto has = [&](size_t k) { return a + k <= n_; };
-    auto arg = [&](size_t k) { return int(p_[a + k]); };
-    auto skip = [&](size_t from, size_t k) { return from + std::min(k, n_ - std::min(from, n_)); };
-    auto one = [&](auto set) {
-      if (!has(1)) return n_;
-      set(arg(0));
-      return a + 1;
-    };
     switch (c) {
       case '@':
         Separate();
         Reset();
         return a;
-      case 'E': emphasized_ = true; Apply(); return a;
-      case 'F': emphasized_ = false; Apply(); return a;
-      case 'G': doubleStrike_ = true; Apply(); return a;
-      case 'H': doubleStrike_ = false; Apply(); return a;
-      case '4': italic_ = true; Apply(); return a;
-      case '5': italic_ = false; Apply(); return a;
+      case 'E': case 'F': case 'G': case 'H': case '4': case '5': case '-': case 'W': case '!':
+      case 'P': case 'M': case 'g': case 15: case 14:
+        return Style(c, a);
+      case 'C': case '0': case '1': case '2': case '3': case 'A': case '+': case 'J': case 'j':
+      case 'l': case 'Q': case '$': case '\\':
+        return Movement(c, a);
+      case 'D': case 'B': case 'b':
+        return TabStops(c, a);
+      case '*': case 'K': case 'L': case 'Y': case 'Z': case '^': case '(': case '&': case '.':
+        return Graphics(c, a);
+      default:
+        return Unkept(c, a);
+    }
+  }
+
+  // The parameters from a: whether k of them are there, and the k-th.
+  bool Has(size_t a, size_t k) const { return a + k <= n_; }
+  int Arg(size_t a, size_t k) const { return int(p_[a + k]); }
+  // Where k bytes from `from` end, the end of the stream at the most.
+  size_t Skip(size_t from, size_t k) const { return from + std::min(k, n_ - std::min(from, n_)); }
+  // A command of one parameter, given to set.
+  template <typename Set>
+  size_t One(size_t a, Set set) {
+    if (!Has(a, 1)) return n_;
+    set(Arg(a, 0));
+    return a + 1;
+  }
+
+  // The print's style: weight, slant, underline, width and pitch.
+  size_t Style(uint8_t c, size_t a) {
+    switch (c) {
+      case 'E': emphasized_ = true; break;
+      case 'F': emphasized_ = false; break;
+      case 'G': doubleStrike_ = true; break;
+      case 'H': doubleStrike_ = false; break;
+      case '4': italic_ = true; break;
+      case '5': italic_ = false; break;
       case '-':
-        return one([&](int v) {
+        return One(a, [&](int v) {
           if (On(v) || v == 2 || v == '2') underline_ = true;
           if (Off(v)) underline_ = false;
           Apply();
         });
       case 'W':
-        return one([&](int v) {
+        return One(a, [&](int v) {
           if (On(v)) wide_ = true;
           if (Off(v)) wide_ = false;
           Apply();
         });
       case '!':
-        return one([&](int v) {
+        return One(a, [&](int v) {
           pitch_ = v & 1 ? 12 : 10;
           condensed_ = v & 4;
           emphasized_ = v & 8;
@@ -429,106 +452,134 @@ class Epson {
           underline_ = v & 128;
           Apply();
         });
+      case 'P': pitch_ = 10; break;
+      case 'M': pitch_ = 12; break;
+      case 'g': pitch_ = 15; break;
+      case 15: condensed_ = true; break;
+      case 14: lineWide_ = true; break;
+    }
+    Apply();
+    return a;
+  }
+
+  // The page length, line spacing, margins and moves of the print head.
+  size_t Movement(uint8_t c, size_t a) {
+    switch (c) {
       case 'C':
-        if (!has(1)) return n_;
-        if (arg(0) == 0) {  // in inches
-          if (!has(2)) return n_;
-          if (arg(1) > 0) {
+        if (!Has(a, 1)) return n_;
+        if (Arg(a, 0) == 0) {  // in inches
+          if (!Has(a, 2)) return n_;
+          if (Arg(a, 1) > 0) {
             Separate();
-            L.SetPageLength(arg(1) * kInch);
+            L.SetPageLength(Arg(a, 1) * kInch);
           }
           return a + 2;
         }
         Separate();
-        L.SetPageLength(arg(0) * L.Spacing);
+        L.SetPageLength(Arg(a, 0) * L.Spacing);
         return a + 1;
       case '0': L.SetSpacing(kInch / 8); return a;
       case '1': L.SetSpacing(kInch * 7 / 72); return a;
       case '2': L.SetSpacing(kSixLpi); return a;
-      case '3': return one([&](int v) { L.SetSpacing(v * kInch / 180); });
-      case 'A': return one([&](int v) { L.SetSpacing(v * kInch / 60); });
-      case '+': return one([&](int v) { L.SetSpacing(v * kInch / 360); });
-      case 'J': return one([&](int v) { L.MoveDown(v * kInch / 180); });
-      case 'j': return one([&](int v) { L.MoveTo(L.X, L.Y - v * kInch / 180); });
-      case 'l': return one([&](int v) { L.SetLeftMargin(kLeftEdge + v * BaseAdvance()); });
-      case 'Q': return one([&](int v) { L.SetRightMargin(kLeftEdge + v * BaseAdvance()); });
-      case 'P': pitch_ = 10; Apply(); return a;
-      case 'M': pitch_ = 12; Apply(); return a;
-      case 'g': pitch_ = 15; Apply(); return a;
-      case 15: condensed_ = true; Apply(); return a;
-      case 14: lineWide_ = true; Apply(); return a;
+      case '3': return One(a, [&](int v) { L.SetSpacing(v * kInch / 180); });
+      case 'A': return One(a, [&](int v) { L.SetSpacing(v * kInch / 60); });
+      case '+': return One(a, [&](int v) { L.SetSpacing(v * kInch / 360); });
+      case 'J': return One(a, [&](int v) { L.MoveDown(v * kInch / 180); });
+      case 'j': return One(a, [&](int v) { L.MoveTo(L.X, L.Y - v * kInch / 180); });
+      case 'l': return One(a, [&](int v) { L.SetLeftMargin(kLeftEdge + v * BaseAdvance()); });
+      case 'Q': return One(a, [&](int v) { L.SetRightMargin(kLeftEdge + v * BaseAdvance()); });
       case '$':  // absolute position in 1/60 inch
-        if (!has(2)) return n_;
-        L.MoveTo(L.LeftMargin + (arg(0) + 256 * arg(1)) * (kInch / 60.0), L.Y);
+        if (!Has(a, 2)) return n_;
+        L.MoveTo(L.LeftMargin + (Arg(a, 0) + 256 * Arg(a, 1)) * (kInch / 60.0), L.Y);
         return a + 2;
-      case '\\': {  // relative position in 1/120 inch
-        if (!has(2)) return n_;
-        int v = int16_t(uint16_t(arg(0) + 256 * arg(1)));
+      default: {  // ESC \, relative position in 1/120 inch
+        if (!Has(a, 2)) return n_;
+        int v = int16_t(uint16_t(Arg(a, 0) + 256 * Arg(a, 1)));
         L.MoveTo(std::max(L.LeftMargin, L.X + v * (kInch / 120.0)), L.Y);
         return a + 2;
       }
-      case 'D': {  // tab stops, up to 32, ending at NUL
-        size_t j = a;
-        tabCount_ = 0;
-        while (j < n_ && p_[j] != 0 && tabCount_ < 32) tabs_[tabCount_++] = p_[j++];
-        return j < n_ && p_[j] == 0 ? j + 1 : j;
-      }
-      case 'B': case 'b': {  // vertical tabs: not kept
-        size_t j = c == 'b' ? a + 1 : a;
-        for (int k = 0; j < n_ && p_[j] != 0 && k < 16; ++k) ++j;
-        return j < n_ && p_[j] == 0 ? j + 1 : std::min(j, n_);
-      }
+    }
+  }
+
+  // Horizontal tab stops (kept) and vertical ones (not).
+  size_t TabStops(uint8_t c, size_t a) {
+    if (c == 'D') {  // up to 32, ending at NUL
+      size_t j = a;
+      tabCount_ = 0;
+      while (j < n_ && p_[j] != 0 && tabCount_ < 32) tabs_[tabCount_++] = p_[j++];
+      return j < n_ && p_[j] == 0 ? j + 1 : j;
+    }
+    size_t j = c == 'b' ? a + 1 : a;
+    for (int k = 0; j < n_ && p_[j] != 0 && k < 16; ++k) ++j;
+    return j < n_ && p_[j] == 0 ? j + 1 : std::min(j, n_);
+  }
+
+  // Images, user-defined characters and extended commands: their data is
+  // passed over.
+  size_t Graphics(uint8_t c, size_t a) {
+    switch (c) {
       case '*': {  // bit image: mode, dot count, 1, 3 or 6 bytes a dot
-        if (!has(3)) return n_;
-        int m = arg(0);
-        size_t dots = size_t(arg(1)) + 256 * size_t(arg(2));
+        if (!Has(a, 3)) return n_;
+        int m = Arg(a, 0);
+        size_t dots = size_t(Arg(a, 1)) + 256 * size_t(Arg(a, 2));
         size_t per = m >= 71 ? 6 : m >= 32 ? 3 : 1;
-        return skip(a + 3, dots * per);
+        return Skip(a + 3, dots * per);
       }
       case 'K': case 'L': case 'Y': case 'Z':
-        if (!has(2)) return n_;
-        return skip(a + 2, size_t(arg(0)) + 256 * size_t(arg(1)));
+        if (!Has(a, 2)) return n_;
+        return Skip(a + 2, size_t(Arg(a, 0)) + 256 * size_t(Arg(a, 1)));
       case '^':
-        if (!has(3)) return n_;
-        return skip(a + 3, 2 * (size_t(arg(1)) + 256 * size_t(arg(2))));
+        if (!Has(a, 3)) return n_;
+        return Skip(a + 3, 2 * (size_t(Arg(a, 1)) + 256 * size_t(Arg(a, 2))));
       case '(':  // extended commands carry their own length
-        if (!has(3)) return n_;
-        return skip(a + 3, size_t(arg(1)) + 256 * size_t(arg(2)));
+        if (!Has(a, 3)) return n_;
+        return Skip(a + 3, size_t(Arg(a, 1)) + 256 * size_t(Arg(a, 2)));
       case '&': {  // user-defined characters: NUL, first, last, then each one
-        if (!has(3)) return n_;
+        if (!Has(a, 3)) return n_;
         size_t j = a + 3;
-        for (int ch = arg(1); ch <= arg(2) && j < n_; ++ch) {
+        for (int ch = Arg(a, 1); ch <= Arg(a, 2) && j < n_; ++ch) {
           if (j + 3 > n_) return n_;
-          j = skip(j + 3, 3 * size_t(p_[j + 1]));
+          j = Skip(j + 3, 3 * size_t(p_[j + 1]));
         }
         return j;
       }
-      case '.': {  // raster graphics, plain or run-length coded
-        if (!has(6)) return n_;
-        size_t bytes = ((size_t(arg(4)) + 256 * size_t(arg(5))) * size_t(arg(3)) + 7) / 8;
-        size_t j = a + 6;
-        if (arg(0) == 0) return skip(j, bytes);
-        if (arg(0) != 1) return j;
-        for (size_t got = 0; got < bytes && j < n_;) {
-          int count = p_[j++];
-          if (count < 128) {
-            j = skip(j, size_t(count) + 1);
-            got += size_t(count) + 1;
-          } else {
-            j = skip(j, 1);
-            got += size_t(257 - count);
-          }
-        }
-        return j;
+      default:
+        return Raster(a);
+    }
+  }
+
+  // ESC .: raster graphics, plain or run-length coded.
+  size_t Raster(size_t a) {
+    if (!Has(a, 6)) return n_;
+    size_t bytes = ((size_t(Arg(a, 4)) + 256 * size_t(Arg(a, 5))) * size_t(Arg(a, 3)) + 7) / 8;
+    size_t j = a + 6;
+    if (Arg(a, 0) == 0) return Skip(j, bytes);
+    if (Arg(a, 0) != 1) return j;
+    for (size_t got = 0; got < bytes && j < n_;) {
+      int count = p_[j++];
+      if (count < 128) {
+        j = Skip(j, size_t(count) + 1);
+        got += size_t(count) + 1;
+      } else {
+        j = Skip(j, 1);
+        got += size_t(257 - count);
       }
+    }
+    return j;
+  }
+
+  // The commands that change nothing kept here: only their parameters are
+  // passed over.
+  size_t Unkept(uint8_t c, size_t a) {
+    switch (c) {
       case ':': case 'X':
-        return skip(a, 3);
+        return Skip(a, 3);
       case '?': case 'c': case 'e': case 'f':
-        return skip(a, 2);
+        return Skip(a, 2);
       case 'U': case 'x': case 'k': case 't': case 'R': case 'a': case 'p': case ' ':
       case 'S': case 'w': case 'q': case 'r': case 'i': case 's': case 25: case 'm':
       case 'I': case '%': case 'N': case '/': case 'h': case 'V':
-        return skip(a, 1);
+        return Skip(a, 1);
       default:  // no parameters
         return a;
     }
