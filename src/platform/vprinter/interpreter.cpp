@@ -705,40 +705,8 @@ class Hp {
       while (at < n_ && p_[at] != 27) ++at;
       return at;
     }
-    const double cols = L.Advance, lines = double(L.Spacing);
-    auto from = [&](double origin, double here, double d) { return (sign ? here : origin) + d; };
     if (c == '&' && group == 'l') {
-      switch (t) {
-        case 'P':
-          if (v >= 1) {
-            if (L.PrintHasInk()) L.EndPrint();
-            L.SetPageLength(int64_t(std::min(v, 1e5) * lines));
-          }
-          break;
-        case 'D':
-          if (v > 0) L.SetSpacing(int64_t(std::lround(kInch / v)));
-          break;
-        case 'C':
-          if (v >= 0) L.SetSpacing(int64_t(std::lround(std::min(v, 1e7) * 30)));
-          break;
-        case 'E':
-          if (v >= 0) {
-            L.Top = std::clamp<int64_t>(int64_t(std::min(v, 1e5) * lines), 0,
-                                        std::max<int64_t>(0, L.PageHeight - L.Spacing));
-            L.PageEnd = L.PageHeight;
-            if (!L.PrintHasInk() || L.Y < L.Top) L.MoveTo(L.X, L.Top);
-          }
-          break;
-        case 'F':
-          if (v >= 1) {
-            int64_t end = L.Top + int64_t(std::min(v, 1e5) * lines);
-            if (end > L.Top) L.PageEnd = std::min(end, L.PageHeight);
-          }
-          break;
-        case 'H':
-          if (any && v == 0) L.EndPage();
-          break;
-      }
+      PageFormat(t, v, any);
     } else if (c == '&' && group == 'k') {
       if (t == 'H' && v >= 0) L.Advance = L.GlyphAdvance = std::min(v, 120.0) * 12;
       if (t == 'S') {
@@ -750,30 +718,75 @@ class Hp {
       if (t == 'D') L.Underline = true;
       if (t == '@') L.Underline = false;
     } else if (c == '&' && group == 'a') {
-      switch (t) {
-        case 'L': L.SetLeftMargin(kLeftEdge + std::clamp(v, 0.0, 1e4) * cols); break;
-        case 'M': L.SetRightMargin(kLeftEdge + (std::clamp(v, 0.0, 1e4) + 1) * cols); break;
-        case 'C': L.MoveTo(from(kLeftEdge, L.X, std::clamp(v, -1e4, 1e4) * cols), L.Y); break;
-        case 'R':
-          L.MoveTo(L.X, int64_t(from(double(L.Top), double(L.Y), std::clamp(v, -1e5, 1e5) * lines)));
-          break;
-        case 'H': L.MoveTo(from(kLeftEdge, L.X, std::clamp(v, -1e6, 1e6) * 2), L.Y); break;
-        case 'V':
-          L.MoveTo(L.X, int64_t(from(double(L.Top), double(L.Y), std::clamp(v, -1e7, 1e7) * 2)));
-          break;
-      }
+      Position(t, v, sign);
     } else if (c == '&' && group == 's' && t == 'C') {
       L.Wrap = v == 0;
     } else if (c == '*' && group == 'p') {
-      if (t == 'X') L.MoveTo(from(kLeftEdge, L.X, std::clamp(v, -1e6, 1e6) * 4.8), L.Y);
+      if (t == 'X') L.MoveTo(From(kLeftEdge, L.X, sign, std::clamp(v, -1e6, 1e6) * 4.8), L.Y);
       if (t == 'Y')
-        L.MoveTo(L.X, int64_t(from(double(L.Top), double(L.Y), std::clamp(v, -1e7, 1e7) * 4.8)));
+        L.MoveTo(L.X, int64_t(From(double(L.Top), double(L.Y), sign, std::clamp(v, -1e7, 1e7) * 4.8)));
     } else if (c == '(' && group == 's') {
       if (t == 'B') L.Bold = v > 0;
       if (t == 'S') L.Italic = (int(std::clamp(v, -1e6, 1e6)) & 3) == 1;
       if (t == 'H' && v > 0) L.Advance = L.GlyphAdvance = kInch / std::clamp(v, 1.0, 1000.0);
     }
     return at;
+  }
+
+  // A place from the origin, or from here when the value has a sign.
+  static double From(double origin, double here, bool sign, double d) { return (sign ? here : origin) + d; }
+
+  // ESC &l: page length, line spacing, top margin, text length, a page eject.
+  void PageFormat(uint8_t t, double v, bool any) {
+    const double lines = double(L.Spacing);
+    switch (t) {
+      case 'P':
+        if (v >= 1) {
+          if (L.PrintHasInk()) L.EndPrint();
+          L.SetPageLength(int64_t(std::min(v, 1e5) * lines));
+        }
+        break;
+      case 'D':
+        if (v > 0) L.SetSpacing(int64_t(std::lround(kInch / v)));
+        break;
+      case 'C':
+        if (v >= 0) L.SetSpacing(int64_t(std::lround(std::min(v, 1e7) * 30)));
+        break;
+      case 'E':
+        if (v >= 0) {
+          L.Top = std::clamp<int64_t>(int64_t(std::min(v, 1e5) * lines), 0,
+                                      std::max<int64_t>(0, L.PageHeight - L.Spacing));
+          L.PageEnd = L.PageHeight;
+          if (!L.PrintHasInk() || L.Y < L.Top) L.MoveTo(L.X, L.Top);
+        }
+        break;
+      case 'F':
+        if (v >= 1) {
+          int64_t end = L.Top + int64_t(std::min(v, 1e5) * lines);
+          if (end > L.Top) L.PageEnd = std::min(end, L.PageHeight);
+        }
+        break;
+      case 'H':
+        if (any && v == 0) L.EndPage();
+        break;
+    }
+  }
+
+  // ESC &a: margins and the cursor in columns, rows, decipoints.
+  void Position(uint8_t t, double v, bool sign) {
+    const double cols = L.Advance, lines = double(L.Spacing);
+    switch (t) {
+      case 'L': L.SetLeftMargin(kLeftEdge + std::clamp(v, 0.0, 1e4) * cols); break;
+      case 'M': L.SetRightMargin(kLeftEdge + (std::clamp(v, 0.0, 1e4) + 1) * cols); break;
+      case 'C': L.MoveTo(From(kLeftEdge, L.X, sign, std::clamp(v, -1e4, 1e4) * cols), L.Y); break;
+      case 'R':
+        L.MoveTo(L.X, int64_t(From(double(L.Top), double(L.Y), sign, std::clamp(v, -1e5, 1e5) * lines)));
+        break;
+      case 'H': L.MoveTo(From(kLeftEdge, L.X, sign, std::clamp(v, -1e6, 1e6) * 2), L.Y); break;
+      case 'V':
+        L.MoveTo(L.X, int64_t(From(double(L.Top), double(L.Y), sign, std::clamp(v, -1e7, 1e7) * 2)));
+        break;
+    }
   }
 
   Layout& L;
