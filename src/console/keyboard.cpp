@@ -179,126 +179,154 @@ void WriteTextAt(uint8_t column, uint8_t row, TextRef text) {
   ConsoleWrite(text);
 }
 
+namespace {
+
+// A field being edited: its text, and the cursor's place in it (1 for the
+// first character, one after the last at the end).
+struct Field {
+  uint8_t X, Y;          // where the field was asked for
+  int MaxLength;
+  uint8_t StartColumn;   // where its text begins on the screen
+  TextRef Initial;
+  String255 Work;
+  int Place;
+
+  // The first character typed replaces the default answer.
+  void ClearForFirstKey() {
+    Work.Clear();
+    Place = 1;
+    MoveCursor(StartColumn, Y);
+    Spaces(MaxLength);
+    MoveCursor(StartColumn, Y);
+  }
+
+  // A typed character goes in at the cursor, or over the one there.
+  void Type(uint8_t key) {
+    if (Place > MaxLength) return;
+    if (Keyboard->InsertMode) {
+      if (Work.Len() >= MaxLength) return;
+      uint8_t column = CursorColumn();
+      String255 next;
+      next.Assign(Work.Data(), size_t(Place - 1));
+      next.Append(key);
+      next.Append(Work.Data() + Place - 1, size_t(Work.Len() - (Place - 1)));
+      Work = next;
+      WriteTextAt(StartColumn, Y, Work);
+      if (Place == MaxLength) {
+        MoveCursor(column, Y);
+      } else {
+        ++Place;
+        MoveCursor(uint8_t(column + 1), Y);
+      }
+      return;
+    }
+    if (Place == Work.Len() + 1)
+      Work.Append(key);
+    else
+      Work[Place - 1] = key;
+    ConsoleWrite(TextRef(&key, 1));
+    if (Place == MaxLength)
+      CursorLeft();
+    else
+      ++Place;
+  }
+
+  // Backspace deletes before the cursor; Esc brings the default back.
+  void PlainKey(uint8_t key) {
+    if (key == 8) {
+      if (Place > 1) {
+        --Place;
+        DeleteAt(Work, Place, X, Y);
+        CursorLeft();
+      }
+    } else if (key == platform::kEsc) {
+      Work.Assign(Initial.Data, size_t(Initial.Len));
+      WriteTextAt(X, Y, Work);
+      Spaces(MaxLength - Work.Len());
+    }
+  }
+
+  // Del, Ins and the cursor keys.
+  void ExtendedKey(uint8_t key) {
+    switch (key) {
+      case platform::kDel:
+        DeleteAt(Work, Place, X, Y);
+        break;
+      case platform::kIns:
+        Keyboard->InsertMode = !Keyboard->InsertMode;
+        break;
+      case platform::kLeft:
+        if (Place != 1) {
+          CursorLeft();
+          --Place;
+        }
+        break;
+      case platform::kRight:
+        if (Place < MaxLength && Place < Work.Len() + 1) {
+          CursorRight();
+          ++Place;
+        }
+        break;
+      case platform::kHome:
+        MoveCursor(StartColumn, Y);
+        Place = 1;
+        break;
+      case platform::kEnd:
+        ToEnd();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // After the last character, or on it when the field is full.
+  void ToEnd() {
+    int len = Work.Len();
+    if (len < MaxLength) {
+      MoveCursor(uint8_t(StartColumn + len), Y);
+      Place = len + 1;
+    } else {
+      MoveCursor(uint8_t(StartColumn + len - 1), Y);
+      Place = len;
+    }
+  }
+};
+
+}  // namespace
+
 String255 EditField(uint8_t x, uint8_t y, uint8_t maxLength, TextRef initial, uint8_t& endKey) {
-  const int m = maxLength;
   MoveCursor(x, y);
-  const uint8_t s = CursorColumn();
-  String255 work;
-  work.Assign(initial.Data, size_t(initial.Len));
-  WriteTextAt(s, y, work);
+  Field field{x, y, maxLength, CursorColumn(), initial, String255(), 0};
+  field.Work.Assign(initial.Data, size_t(initial.Len));
+  WriteTextAt(field.StartColumn, y, field.Work);
   if (Keyboard->MonoDisplay)
     SetCursorShape(12, 13);
   else
     SetCursorShape(6, 7);
-  int p = work.Len() + 1;
+  field.Place = field.Work.Len() + 1;
   bool first = true;
   // The mouse does nothing in a prompt: the wheel's arrow keys would end it.
   const bool mouseWas = platform::MouseKeysOn();
   platform::SetMouseKeys(false);
 
   for (;;) {
-    uint8_t k = GetKey();
+    uint8_t key = GetKey();
     bool extended = Keyboard->ExtendedKey;
-    if (extended && (k == kMouseClickKey || k == kScreenChangeKey || k == kPlaceKey)) continue;
-    bool typed = !extended && Typed(k);
-
-    if (first && typed) {
-      // The first character typed replaces the default answer.
-      work.Clear();
-      p = 1;
-      MoveCursor(s, y);
-      Spaces(m);
-      MoveCursor(s, y);
-    }
+    if (extended && (key == kMouseClickKey || key == kScreenChangeKey || key == kPlaceKey)) continue;
+    bool typed = !extended && Typed(key);
+    if (first && typed) field.ClearForFirstKey();
     first = false;
+    if (typed) field.Type(key);
+    if (!extended)
+      field.PlainKey(key);
+    else
+      field.ExtendedKey(key);
 
-    if (p <= m && typed) {
-      if (Keyboard->InsertMode) {
-        if (work.Len() < m) {
-          uint8_t column = CursorColumn();
-          String255 next;
-          next.Assign(work.Data(), size_t(p - 1));
-          next.Append(k);
-          next.Append(work.Data() + p - 1, size_t(work.Len() - (p - 1)));
-          work = next;
-          WriteTextAt(s, y, work);
-          if (p == m) {
-            MoveCursor(column, y);
-          } else {
-            ++p;
-            MoveCursor(uint8_t(column + 1), y);
-          }
-        }
-      } else {
-        if (p == work.Len() + 1)
-          work.Append(k);
-        else
-          work[p - 1] = k;
-        ConsoleWrite(TextRef(&k, 1));
-        if (p == m)
-          CursorLeft();
-        else
-          ++p;
-      }
-    }
-
-    if (!extended) {
-      if (k == 8) {
-        if (p > 1) {
-          --p;
-          DeleteAt(work, p, x, y);
-          CursorLeft();
-        }
-      } else if (k == platform::kEsc) {
-        work.Assign(initial.Data, size_t(initial.Len));
-        WriteTextAt(x, y, work);
-        Spaces(m - work.Len());
-      }
-    } else {
-      switch (k) {
-        case platform::kDel:
-          DeleteAt(work, p, x, y);
-          break;
-        case platform::kIns:
-          Keyboard->InsertMode = !Keyboard->InsertMode;
-          break;
-        case platform::kLeft:
-          if (p != 1) {
-            CursorLeft();
-            --p;
-          }
-          break;
-        case platform::kRight:
-          if (p < m && p < work.Len() + 1) {
-            CursorRight();
-            ++p;
-          }
-          break;
-        case platform::kHome:
-          MoveCursor(s, y);
-          p = 1;
-          break;
-        case platform::kEnd: {
-          int len = work.Len();
-          if (len < m) {
-            MoveCursor(uint8_t(s + len), y);
-            p = len + 1;
-          } else {
-            MoveCursor(uint8_t(s + len - 1), y);
-            p = len;
-          }
-          break;
-        }
-        default:
-          break;
-      }
-    }
-
-    if ((!extended && (k == platform::kEnter || k == platform::kEsc)) ||
-        (extended && (k == platform::kUp || k == platform::kDown))) {
-      endKey = k;
+    if ((!extended && (key == platform::kEnter || key == platform::kEsc)) ||
+        (extended && (key == platform::kUp || key == platform::kDown))) {
+      endKey = key;
       platform::SetMouseKeys(mouseWas);
-      return work;
+      return field.Work;
     }
   }
 }

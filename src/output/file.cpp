@@ -90,56 +90,55 @@ void WriteError(FileWriter& file) {
   viewer::ShowStatusLine();
 }
 
-}  // namespace
+void ShowCannotCreate(const platform::String80& name, const char* why) {
+  platform::String255 message("Cannot create ");
+  message.Append(name);
+  message.Append(why);
+  ShowErrorWaitEsc(message);
+  viewer::ShowStatusLine();
+}
 
-void SendToFile() {
-  OutputState& o = *Output;
+// Asks for the range and the file's name; false when the user gives up,
+// the name is refused or an existing file is to be kept.
+bool ChooseRangeAndFile(OutputState& o) {
   ChooseOutputRange();
-  if (console::Keyboard->PromptEndKey == kEsc) return;
-
+  if (console::Keyboard->PromptEndKey == kEsc) return false;
   o.OutputFileName = console::PromptForText("Filename to send to: ", o.OutputFileName);
   if (console::Keyboard->PromptEndKey == kEsc) {
     viewer::ShowStatusLine();
-    return;
+    return false;
   }
   const platform::String80 name = o.OutputFileName;
   platform::DosFiles& dos = platform::Dos();
   if (platform::terminal::SecureMode() && !InCurrentFolder(name)) {
-    platform::String255 message("Cannot create ");
-    message.Append(name);
-    message.Append(": only a file of the current folder");
-    ShowErrorWaitEsc(message);
-    viewer::ShowStatusLine();
-    return;
+    ShowCannotCreate(name, ": only a file of the current folder");
+    return false;
   }
-
   platform::DosHandle handle;
   if (dos.Open(name, 0, handle) == 0) {
     dos.Close(handle);
-    if (!ConfirmOverwrite()) return;
+    if (!ConfirmOverwrite()) return false;
   }
+  return true;
+}
 
-  FileWriter file;
-  if (dos.Create(name, 0, file.Handle) != 0) {
-    platform::String255 message("Cannot create ");
-    message.Append(name);
-    ShowErrorWaitEsc(message);
-    viewer::ShowStatusLine();
-    return;
-  }
-
+void ShowSending(const platform::String80& name) {
   console::TakeNewHeight();
   platform::String255 banner(" . . . sending text to ");
   banner.Append(console::UpcaseText(name));
   banner.Append(" ");
   banner.Cut(80);
   console::FastWrite(1, BottomRow(), console::Scheme->PromptAttr, banner);
+}
 
+enum class Sent { Whole, Cancelled, Failed };
+
+// The range's lines, after two empty ones; Esc between lines cancels (and
+// the file goes).
+Sent WriteLines(const OutputState& o, FileWriter& file, const platform::String80& name) {
+  platform::DosFiles& dos = platform::Dos();
   const bool first = file.LineEnd();
-  if (!(file.LineEnd() && first)) {
-    WriteError(file);
-    return;
-  }
+  if (!(file.LineEnd() && first)) return Sent::Failed;
   for (uint32_t n = o.FirstLine; n <= o.LastLine; ++n) {
     platform::String255 text;
     if (!ComposeOutputLine(uint16_t(n), text)) continue;
@@ -154,18 +153,32 @@ void SendToFile() {
         dos.Delete(name);
         viewer::ShowStatusLine();
         viewer::RedrawTextWindow();
-        return;
+        return Sent::Cancelled;
       }
     }
-    if (!ok) {
-      WriteError(file);
-      return;
-    }
+    if (!ok) return Sent::Failed;
   }
+  return Sent::Whole;
+}
+
+}  // namespace
+
+void SendToFile() {
+  OutputState& o = *Output;
+  if (!ChooseRangeAndFile(o)) return;
+  const platform::String80 name = o.OutputFileName;
+  platform::DosFiles& dos = platform::Dos();
+  FileWriter file;
+  if (dos.Create(name, 0, file.Handle) != 0) {
+    ShowCannotCreate(name, "");
+    return;
+  }
+  ShowSending(name);
+  Sent sent = WriteLines(o, file, name);
+  if (sent == Sent::Cancelled) return;
   // The last block goes out at the close: a failure there, or of the close
   // itself, is a write error too.
-  bool flushed = file.Flush();
-  if (!flushed) {
+  if (sent == Sent::Failed || !file.Flush()) {
     WriteError(file);
     return;
   }

@@ -482,21 +482,11 @@ std::string VerifyImage(const Issue& issue, const std::vector<uint8_t>& image) {
   return CompareWithReader(image, contents);
 }
 
-int RunCommand(int argc, char** argv) {
-  if (argc < 2) return Usage("no command given");
-  Args a;
-  a.Command = argv[1];
-  if (a.Command == "web") return RunWeb(argc, argv);
-  if (a.Command == "--help" || a.Command == "-h" || a.Command == "help") {
-    std::fputs(kUsage, stdout);
-    std::fputs("\n", stdout);
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (a.Command == "--version") {
-    std::fputs("mkissue " MAG_VERSION "\n", stdout);
-    return 0;
-  }
+namespace {
+
+// Reads the options and files after the command into a. Returns the exit
+// code when the options already settle the run (an error, or --help).
+std::optional<int> ReadOptions(int argc, char** argv, Args& a) {
   bool afterWith = false;
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -531,16 +521,15 @@ int RunCommand(int argc, char** argv) {
       a.Inputs.emplace_back(arg);
     }
   }
+  return std::nullopt;
+}
+
+bool NeedsOutput(const std::string& c) { return c == "build" || c == "unpack" || c == "pack" || c == "text"; }
+
+// Whether the options fit the command (styles excepted: it is run before).
+std::optional<int> CheckOptions(const Args& a) {
   const std::string& c = a.Command;
-  bool needsOutput = c == "build" || c == "unpack" || c == "pack" || c == "text";
-  if (!needsOutput && c != "dump" && c != "stats" && c != "view" && c != "styles")
-    return Usage("unknown command " + c);
-  if (c == "styles") {
-    if (!a.Inputs.empty() || a.HasOutput) return Usage("styles takes no files");
-    std::string out = MenuStyleSamples();
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  bool needsOutput = NeedsOutput(c);
   if (a.Inputs.size() != 1) return Usage(c + " takes one input file");
   if (needsOutput && !a.HasOutput) return Usage(c + " needs -o FILE");
   if (!needsOutput && a.HasOutput) return Usage(c + " writes to standard output; it takes no -o");
@@ -549,41 +538,69 @@ int RunCommand(int argc, char** argv) {
   if (a.HasWith && a.With.empty()) return Usage("--with needs one or more programs");
   if (a.NoStrip && c != "pack") return Usage("--no-strip is for pack");
   if (a.Watch && c != "view") return Usage("--watch is for view");
-  const std::string& input = a.Inputs[0];
-  // Writing over the input would lose it: a source's comments and layout
-  // do not come back from its image.
-  if (needsOutput && SameFile(input, a.Output)) {
-    Report(a.Output + ": the output would replace the input " + input);
-    return 1;
-  }
+  return std::nullopt;
+}
 
+int PrintStyles(const Args& a) {
+  if (!a.Inputs.empty() || a.HasOutput) return Usage("styles takes no files");
+  std::string out = MenuStyleSamples();
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// build takes a source: an image or a program given in its place is named
+// for what it is.
+bool IsBuildSource(const std::string& input) {
+  std::string source, error;
+  if (!ReadFile(input, source, error)) {
+    Report(error);
+    return false;
+  }
+  if (LooksLikeImage(source)) {
+    Report(input + ": an image, not a source (unpack makes a source of it)");
+    return false;
+  }
+  if (LooksLikeProgram(source)) {
+    Report(input + ": a program, not a source (unpack makes a source of its issue)");
+    return false;
+  }
+  return true;
+}
+
+int RunView(const Args& a, const std::string& input) {
+  ViewOptions options;
+  options.Source = input;
+  options.Reader = a.Reader.empty() ? SelfDirectory() + "/reader" : a.Reader;
+  options.Watch = a.Watch;
+  options.Strict = a.Strict;
+  options.Werror = a.Werror;
+  options.ProgramFolders = ProgramFolders(input);
+  return ViewSource(options);
+}
+
+// The text unpack, text, dump or stats makes of the loaded image.
+std::string ImageReport(const std::string& c, const Input& in) {
+  ImageContents contents;
   std::string error;
-  if (c == "build") {
-    std::string source;
-    if (!ReadFile(input, source, error)) {
-      Report(error);
-      return 1;
-    }
-    if (LooksLikeImage(source)) {
-      Report(input + ": an image, not a source (unpack makes a source of it)");
-      return 1;
-    }
-    if (LooksLikeProgram(source)) {
-      Report(input + ": a program, not a source (unpack makes a source of its issue)");
-      return 1;
-    }
+  ReadImage(in.Image, contents, error);
+  if (c == "unpack") return UnpackSource(contents);
+  if (c == "text") return IssueText(contents, ReaderLines(in.Image));
+  if (c == "dump") {
+    std::vector<std::string> texts;
+    for (ReaderLine& line : ReaderLines(in.Image)) texts.push_back(std::move(line.Text));
+    return DumpImage(contents, &texts);
   }
-  if (c == "view") {
-    ViewOptions options;
-    options.Source = input;
-    options.Reader = a.Reader.empty() ? SelfDirectory() + "/reader" : a.Reader;
-    options.Watch = a.Watch;
-    options.Strict = a.Strict;
-    options.Werror = a.Werror;
-    options.ProgramFolders = ProgramFolders(input);
-    return ViewSource(options);
+  SourceFigures figures;
+  if (in.FromSource) {
+    figures.Known = true;
+    figures.Wrapped = in.Parsed.WrappedLines;
   }
+  return ImageStats(contents, figures);
+}
 
+// Loads the input and writes what the command makes of it.
+int RunOnImage(const Args& a, const std::string& input) {
+  const std::string& c = a.Command;
   WarningCount warnings;
   Input in;
   if (!LoadInput(input, a, warnings, in)) {
@@ -596,37 +613,54 @@ int RunCommand(int argc, char** argv) {
     return code;
   }
   if (!warnings.Finish(a.Werror)) return 1;
+  std::string error;
   auto wrote = [&](bool ok) {
     if (!ok) Report(error);
     if (ok) warnings.Written(a.Output);
     return ok ? 0 : 1;
   };
   if (c == "build") return wrote(WriteOutput(a.Output, in.Image.data(), in.Image.size(), 0666, error));
-
-  ImageContents contents;
-  ReadImage(in.Image, contents, error);
-  std::string text;
-  if (c == "unpack") {
-    text = UnpackSource(contents);
-  } else if (c == "text") {
-    text = IssueText(contents, ReaderLines(in.Image));
-  } else if (c == "dump") {
-    std::vector<std::string> texts;
-    for (ReaderLine& line : ReaderLines(in.Image)) texts.push_back(std::move(line.Text));
-    text = DumpImage(contents, &texts);
-  } else {
-    SourceFigures figures;
-    if (in.FromSource) {
-      figures.Known = true;
-      figures.Wrapped = in.Parsed.WrappedLines;
-    }
-    text = ImageStats(contents, figures);
-  }
-  if (needsOutput) return wrote(WriteOutput(a.Output, text.data(), text.size(), 0666, error));
+  std::string text = ImageReport(c, in);
+  if (NeedsOutput(c)) return wrote(WriteOutput(a.Output, text.data(), text.size(), 0666, error));
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0) return 1;
   warnings.Written("");
   return 0;
+}
+
+}  // namespace
+
+int RunCommand(int argc, char** argv) {
+  if (argc < 2) return Usage("no command given");
+  Args a;
+  a.Command = argv[1];
+  if (a.Command == "web") return RunWeb(argc, argv);
+  if (a.Command == "--help" || a.Command == "-h" || a.Command == "help") {
+    std::fputs(kUsage, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (a.Command == "--version") {
+    std::fputs("mkissue " MAG_VERSION "\n", stdout);
+    return 0;
+  }
+  if (std::optional<int> code = ReadOptions(argc, argv, a)) return *code;
+  const std::string& c = a.Command;
+  if (!NeedsOutput(c) && c != "dump" && c != "stats" && c != "view" && c != "styles")
+    return Usage("unknown command " + c);
+  if (c == "styles") return PrintStyles(a);
+  if (std::optional<int> code = CheckOptions(a)) return *code;
+  const std::string& input = a.Inputs[0];
+  // Writing over the input would lose it: a source's comments and layout
+  // do not come back from its image.
+  if (NeedsOutput(c) && SameFile(input, a.Output)) {
+    Report(a.Output + ": the output would replace the input " + input);
+    return 1;
+  }
+  if (c == "build" && !IsBuildSource(input)) return 1;
+  if (c == "view") return RunView(a, input);
+  return RunOnImage(a, input);
 }
 
 }  // namespace mkissue

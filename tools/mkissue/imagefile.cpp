@@ -188,6 +188,119 @@ const char* OutputName(int rights) {
   return kNames[rights & 3];
 }
 
+// The header's counts and fields against their ranges; "" when they hold.
+std::string HeaderFault(const document::DocumentHeader& h) {
+  int lineCount = h.LineIndex[0];
+  if (lineCount < 1 || lineCount > document::kMaxLines) return "line count " + Num(lineCount) + " out of range";
+  if (h.ChunkLastLine[0] > lineCount) return "the first chunk's last line is beyond the last line";
+  if (h.SectionCount > document::kMaxSections) return "more than 56 sections";
+  if (h.SectionStartCount != h.SectionCount) return "section start count differs from the section count";
+  if (h.HeadingCount > document::kMaxHeadings) return "more than 3 headings";
+  if (h.InfoLineCount > document::kMaxInfoLines) return "more than 10 info lines";
+  if (h.OutputRights > 3) return "output rights " + Num(h.OutputRights) + " unknown";
+  if (h.StoredScheme > 18) return "colour scheme " + Num(h.StoredScheme) + " out of range";
+  if (h.LeftMargin > 80) return "margin " + Num(h.LeftMargin) + " wider than 80";
+  if (h.MenuStyle < 1 || h.MenuStyle > 50) return "menu style " + Num(h.MenuStyle) + " out of range";
+  bool textsOk = LengthOk(h.Title);
+  for (const auto& s : h.Headings) textsOk &= LengthOk(s);
+  for (const auto& s : h.SectionNames) textsOk &= LengthOk(s);
+  for (const auto& s : h.InfoLines) textsOk &= LengthOk(s);
+  if (!textsOk) return "a header text is longer than its field";
+  for (int i = 0; i < h.SectionCount; ++i) {
+    int start = h.SectionStart[i];
+    if (start < 1 || start > lineCount || (i > 0 && start < h.SectionStart[i - 1]))
+      return "section " + Num(i + 1) + " starts at line " + Num(start) + ", out of order or range";
+  }
+  return "";
+}
+
+std::string ReadPhrases(const std::vector<uint8_t>& bytes, std::vector<std::string>& phrases) {
+  const uint8_t* table = bytes.data() + document::kHeaderSize + 2 * document::kChunkSize;
+  phrases.clear();
+  for (int i = 0; i < kPhraseCount; ++i) {
+    const uint8_t* e = table + 7 * i;
+    if (e[0] > 6) return "phrase " + Num(i) + " is longer than 6 characters";
+    phrases.emplace_back(reinterpret_cast<const char*>(e + 1), e[0]);
+  }
+  return "";
+}
+
+// A picture line's runs from the len stored bytes at s (its first byte the
+// marker); "" when they decode.
+std::string DecodePictureLine(const uint8_t* s, size_t len, int n, StoredLine& line) {
+  line.Kind = s[0] == 27 ? LineKind::Picture : LineKind::PictureNoAttr;
+  size_t p = 1;
+  int total = 0;
+  auto field = [&](uint8_t& v) {
+    if (p >= len) return false;
+    if (s[p] == 0 && p + 1 < len && s[p + 1] == 0) {
+      if (p + 2 >= len) return false;
+      static const uint8_t kValue[] = {9, 10, 13, 26, 27};
+      uint8_t sel = s[p + 2];
+      v = sel >= '1' && sel <= '5' ? kValue[sel - '1'] : 0;
+      p += 3;
+    } else {
+      v = s[p++];
+    }
+    return true;
+  };
+  while (p < len) {
+    Run r;
+    r.Attr = 0;
+    if ((line.Kind == LineKind::Picture && !field(r.Attr)) || !field(r.Char) || !field(r.Count))
+      return "picture line " + Num(n) + " ends inside a run";
+    total += r.Count;
+    line.Runs.push_back(r);
+  }
+  if (total > 255) return "line " + Num(n) + " decodes to more than 255 characters";
+  return "";
+}
+
+std::string DecodeTextLine(const uint8_t* s, size_t len, int n, bool phraseCoding,
+                           const std::vector<std::string>& phrases, StoredLine& line) {
+  size_t p = 0;
+  if (phraseCoding && len > 0 && s[0] == 1) {
+    line.Kind = LineKind::Literal;
+    p = 1;
+  }
+  for (; p < len; ++p) {
+    uint8_t b = s[p];
+    if (line.Kind == LineKind::Plain && phraseCoding && b >= 127 && b <= 254)
+      line.Text += phrases[b - 127];
+    else
+      line.Text += char(b);
+  }
+  if (DecodedText(line).size() > 255) return "line " + Num(n) + " decodes to more than 255 characters";
+  return "";
+}
+
+// Finds each line in its chunk and decodes it.
+std::string ReadLines(const std::vector<uint8_t>& bytes, ImageContents& out) {
+  const document::DocumentHeader& h = *out.Header;
+  int lineCount = h.LineIndex[0];
+  bool phraseCoding = h.PhraseCoding != 0;
+  out.Lines.assign(size_t(lineCount), StoredLine());
+  out.ChunkUse[0] = out.ChunkUse[1] = 0;
+  for (int n = 1; n <= lineCount; ++n) {
+    StoredLine& line = out.Lines[size_t(n - 1)];
+    line.Chunk = n <= h.ChunkLastLine[0] ? 1 : 2;
+    const uint8_t* chunk = bytes.data() + document::kHeaderSize + (line.Chunk - 1) * document::kChunkSize;
+    size_t start = h.LineIndex[n];
+    const void* cr = start < document::kChunkSize ? std::memchr(chunk + start, 13, document::kChunkSize - start) : nullptr;
+    if (!cr) return "line " + Num(n) + " has no end within its chunk";
+    size_t end = size_t(static_cast<const uint8_t*>(cr) - chunk);
+    line.StoredBytes = end - start + 1;
+    out.ChunkUse[line.Chunk - 1] = std::max(out.ChunkUse[line.Chunk - 1], end + 1);
+    const uint8_t* s = chunk + start;
+    size_t len = end - start;
+    std::string fault = len > 0 && (s[0] == 27 || s[0] == 0)
+                            ? DecodePictureLine(s, len, n, line)
+                            : DecodeTextLine(s, len, n, phraseCoding, out.Phrases, line);
+    if (!fault.empty()) return fault;
+  }
+  return "";
+}
+
 }  // namespace
 
 bool ReadImage(const std::vector<uint8_t>& bytes, ImageContents& out, std::string& error) {
@@ -198,99 +311,12 @@ bool ReadImage(const std::vector<uint8_t>& bytes, ImageContents& out, std::strin
   }
   out.Header = std::make_unique<document::DocumentHeader>();
   std::memcpy(static_cast<void*>(out.Header.get()), bytes.data(), document::kHeaderSize);
-  const document::DocumentHeader& h = *out.Header;
-  auto fail = [&](std::string message) {
-    error = std::move(message);
-    return false;
-  };
-  int lineCount = h.LineIndex[0];
-  if (lineCount < 1 || lineCount > document::kMaxLines) return fail("line count " + Num(lineCount) + " out of range");
-  if (h.ChunkLastLine[0] > lineCount) return fail("the first chunk's last line is beyond the last line");
-  if (h.SectionCount > document::kMaxSections) return fail("more than 56 sections");
-  if (h.SectionStartCount != h.SectionCount) return fail("section start count differs from the section count");
-  if (h.HeadingCount > document::kMaxHeadings) return fail("more than 3 headings");
-  if (h.InfoLineCount > document::kMaxInfoLines) return fail("more than 10 info lines");
-  if (h.OutputRights > 3) return fail("output rights " + Num(h.OutputRights) + " unknown");
-  if (h.StoredScheme > 18) return fail("colour scheme " + Num(h.StoredScheme) + " out of range");
-  if (h.LeftMargin > 80) return fail("margin " + Num(h.LeftMargin) + " wider than 80");
-  if (h.MenuStyle < 1 || h.MenuStyle > 50) return fail("menu style " + Num(h.MenuStyle) + " out of range");
-  bool textsOk = LengthOk(h.Title);
-  for (const auto& s : h.Headings) textsOk &= LengthOk(s);
-  for (const auto& s : h.SectionNames) textsOk &= LengthOk(s);
-  for (const auto& s : h.InfoLines) textsOk &= LengthOk(s);
-  if (!textsOk) return fail("a header text is longer than its field");
-  for (int i = 0; i < h.SectionCount; ++i) {
-    int start = h.SectionStart[i];
-    if (start < 1 || start > lineCount || (i > 0 && start < h.SectionStart[i - 1]))
-      return fail("section " + Num(i + 1) + " starts at line " + Num(start) + ", out of order or range");
-  }
-
-  const uint8_t* table = bytes.data() + document::kHeaderSize + 2 * document::kChunkSize;
-  out.Phrases.clear();
-  for (int i = 0; i < kPhraseCount; ++i) {
-    const uint8_t* e = table + 7 * i;
-    if (e[0] > 6) return fail("phrase " + Num(i) + " is longer than 6 characters");
-    out.Phrases.emplace_back(reinterpret_cast<const char*>(e + 1), e[0]);
-  }
-
-  bool phraseCoding = h.PhraseCoding != 0;
-  out.Lines.assign(size_t(lineCount), StoredLine());
-  out.ChunkUse[0] = out.ChunkUse[1] = 0;
-  for (int n = 1; n <= lineCount; ++n) {
-    StoredLine& line = out.Lines[size_t(n - 1)];
-    line.Chunk = n <= h.ChunkLastLine[0] ? 1 : 2;
-    const uint8_t* chunk = bytes.data() + document::kHeaderSize + (line.Chunk - 1) * document::kChunkSize;
-    size_t start = h.LineIndex[n];
-    const void* cr = start < document::kChunkSize ? std::memchr(chunk + start, 13, document::kChunkSize - start) : nullptr;
-    if (!cr) return fail("line " + Num(n) + " has no end within its chunk");
-    size_t end = size_t(static_cast<const uint8_t*>(cr) - chunk);
-    line.StoredBytes = end - start + 1;
-    out.ChunkUse[line.Chunk - 1] = std::max(out.ChunkUse[line.Chunk - 1], end + 1);
-    const uint8_t* s = chunk + start;
-    size_t len = end - start;
-    if (len > 0 && (s[0] == 27 || s[0] == 0)) {
-      line.Kind = s[0] == 27 ? LineKind::Picture : LineKind::PictureNoAttr;
-      size_t p = 1;
-      int total = 0;
-      auto field = [&](uint8_t& v) {
-        if (p >= len) return false;
-        if (s[p] == 0 && p + 1 < len && s[p + 1] == 0) {
-          if (p + 2 >= len) return false;
-          static const uint8_t kValue[] = {9, 10, 13, 26, 27};
-          uint8_t sel = s[p + 2];
-          v = sel >= '1' && sel <= '5' ? kValue[sel - '1'] : 0;
-          p += 3;
-        } else {
-          v = s[p++];
-        }
-        return true;
-      };
-      while (p < len) {
-        Run r;
-        r.Attr = 0;
-        if ((line.Kind == LineKind::Picture && !field(r.Attr)) || !field(r.Char) || !field(r.Count))
-          return fail("picture line " + Num(n) + " ends inside a run");
-        total += r.Count;
-        line.Runs.push_back(r);
-      }
-      if (total > 255) return fail("line " + Num(n) + " decodes to more than 255 characters");
-      continue;
-    }
-    size_t p = 0;
-    if (phraseCoding && len > 0 && s[0] == 1) {
-      line.Kind = LineKind::Literal;
-      p = 1;
-    }
-    for (; p < len; ++p) {
-      uint8_t b = s[p];
-      if (line.Kind == LineKind::Plain && phraseCoding && b >= 127 && b <= 254)
-        line.Text += out.Phrases[b - 127];
-      else
-        line.Text += char(b);
-    }
-    if (DecodedText(line).size() > 255) return fail("line " + Num(n) + " decodes to more than 255 characters");
-  }
-  return true;
+  std::string fault = HeaderFault(*out.Header);
+  if (fault.empty()) fault = ReadPhrases(bytes, out.Phrases);
+  if (fault.empty()) fault = ReadLines(bytes, out);
+  if (fault.empty()) return true;
+  error = std::move(fault);
+  return false;
 }
 
 std::string DecodedText(const StoredLine& line) {

@@ -192,6 +192,98 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the inotify events waiting on in name the file name.
+bool NamedInEvents(int in, const std::string& name) {
+  alignas(inotify_event) char buf[4096];
+  bool changed = false;
+  ssize_t n;
+  while ((n = read(in, buf, sizeof buf)) > 0) {
+    for (char* e = buf; e < buf + n;) {
+      auto* ev = reinterpret_cast<inotify_event*>(e);
+      if (ev->len && name == ev->name) changed = true;
+      e += sizeof(inotify_event) + ev->len;
+    }
+  }
+  return changed;
+}
+
+void Ignore(int signal) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(signal, &ignore, nullptr);
+}
+
+// Runs the reader on the image, built anew (and the reader started again)
+// whenever the source is saved, until the reader is left, Ctrl+C is pressed
+// without a reader, or the view is ended. Returns the exit code.
+int WatchSource(const ViewOptions& o, const std::string& image, WatchState& state, int in) {
+  int code = 1;
+  std::string name = BaseName(o.Source);
+  // Without a reader, Ctrl+C ends the watch (and the temporary image goes).
+  struct sigaction interrupt {};
+  interrupt.sa_handler = OnInterrupt;
+  pid_t pid = BuildInto(o, image, state) ? StartReader(o.Reader, image) : -1;
+  if (pid < 0) {
+    PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
+    sigaction(SIGINT, &interrupt, nullptr);
+  }
+  for (;;) {
+    if (Ending) {
+      if (pid > 0) WaitReader(pid);
+      break;
+    }
+    if (Interrupted) {
+      code = 130;
+      break;
+    }
+    if (pid > 0) {
+      int status;
+      pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid) {  // the reader was left: so is the view
+        code = ExitCode(status);
+        break;
+      }
+    }
+    pollfd p{in, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    if (!NamedInEvents(in, name)) continue;
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      WaitReader(pid);
+      pid = -1;
+    }
+    if (BuildInto(o, image, state)) {
+      Ignore(SIGINT);
+      pid = StartReader(o.Reader, image, state.StartLine);
+    } else {
+      PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
+      sigaction(SIGINT, &interrupt, nullptr);
+    }
+  }
+  return code;
+}
+
+int ViewOnce(const ViewOptions& o, const std::string& image) {
+  WatchState state;
+  if (!BuildInto(o, image, state)) return 1;
+  pid_t pid = Ending ? -1 : StartReader(o.Reader, image);
+  return pid > 0 ? WaitReader(pid) : 1;
+}
+
+int ViewWatched(const ViewOptions& o, const std::string& image) {
+  // Editors save by writing the file or by renaming a new one over it:
+  // the folder is watched for both.
+  int code = 1;
+  WatchState state;
+  int in = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (in < 0 || inotify_add_watch(in, FolderOf(o.Source).c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0)
+    PrintMessage("mkissue: cannot watch " + o.Source + ": " + std::strerror(errno));
+  else
+    code = WatchSource(o, image, state, in);
+  if (in >= 0) close(in);
+  return code;
+}
+
 }  // namespace
 
 int ViewSource(const ViewOptions& o) {
@@ -219,75 +311,7 @@ int ViewSource(const ViewOptions& o) {
   sigaction(SIGTERM, &ending, &oldTerm);
   sigaction(SIGHUP, &ending, &oldHup);
 
-  int code = 1;
-  WatchState state;
-  if (!o.Watch) {
-    if (BuildInto(o, image, state)) {
-      pid_t pid = Ending ? -1 : StartReader(o.Reader, image);
-      code = pid > 0 ? WaitReader(pid) : 1;
-    }
-  } else {
-    // Editors save by writing the file or by renaming a new one over it:
-    // the folder is watched for both.
-    int in = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    std::string name = BaseName(o.Source);
-    if (in < 0 || inotify_add_watch(in, FolderOf(o.Source).c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
-      PrintMessage("mkissue: cannot watch " + o.Source + ": " + std::strerror(errno));
-    } else {
-      // Without a reader, Ctrl+C ends the watch (and the temporary image goes).
-      struct sigaction interrupt {};
-      interrupt.sa_handler = OnInterrupt;
-      pid_t pid = BuildInto(o, image, state) ? StartReader(o.Reader, image) : -1;
-      if (pid < 0) {
-        PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
-        sigaction(SIGINT, &interrupt, nullptr);
-      }
-      for (;;) {
-        if (Ending) {
-          if (pid > 0) WaitReader(pid);
-          break;
-        }
-        if (Interrupted) {
-          code = 130;
-          break;
-        }
-        if (pid > 0) {
-          int status;
-          pid_t done = waitpid(pid, &status, WNOHANG);
-          if (done == pid) {  // the reader was left: so is the view
-            code = ExitCode(status);
-            break;
-          }
-        }
-        pollfd p{in, POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0) continue;
-        alignas(inotify_event) char buf[4096];
-        bool changed = false;
-        ssize_t n;
-        while ((n = read(in, buf, sizeof buf)) > 0) {
-          for (char* e = buf; e < buf + n;) {
-            auto* ev = reinterpret_cast<inotify_event*>(e);
-            if (ev->len && name == ev->name) changed = true;
-            e += sizeof(inotify_event) + ev->len;
-          }
-        }
-        if (!changed) continue;
-        if (pid > 0) {
-          kill(pid, SIGTERM);
-          WaitReader(pid);
-          pid = -1;
-        }
-        if (BuildInto(o, image, state)) {
-          sigaction(SIGINT, &ignore, nullptr);
-          pid = StartReader(o.Reader, image, state.StartLine);
-        } else {
-          PrintMessage("mkissue: waiting for " + o.Source + " to change (Ctrl+C ends)");
-          sigaction(SIGINT, &interrupt, nullptr);
-        }
-      }
-    }
-    if (in >= 0) close(in);
-  }
+  int code = o.Watch ? ViewWatched(o, image) : ViewOnce(o, image);
   unlink(image.c_str());
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

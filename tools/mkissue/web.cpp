@@ -220,8 +220,10 @@ std::string FillPage(std::string_view page, std::string_view title, std::string_
   return out;
 }
 
-int RunWeb(int argc, char** argv) {
-  std::string input, dir;
+namespace {
+
+// Reads web's INPUT and -o DIR. Returns the exit code when they are wrong.
+std::optional<int> ParseWebArgs(int argc, char** argv, std::string& input, std::string& dir) {
   bool haveOutput = false;
   for (int i = 2; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -242,13 +244,17 @@ int RunWeb(int argc, char** argv) {
     std::fprintf(stderr, "mkissue: web needs INPUT -o DIR\n%s", kUsage);
     return 2;
   }
+  return std::nullopt;
+}
 
+// The issue's image from an image, a program carrying one, or a source;
+// checked as the reader would check it.
+bool LoadWebImage(const std::string& input, std::vector<uint8_t>& image, ImageContents& contents) {
   std::string data;
   if (!Read(input, data)) {
     Fail(input + ": " + std::strerror(errno));
-    return 1;
+    return false;
   }
-  std::vector<uint8_t> image;
   if (!data.empty() && uint8_t(data[0]) == 2) {
     image.assign(data.begin(), data.end());
   } else if (IsProgram(std::vector<uint8_t>(data.begin(), data.end()))) {
@@ -256,58 +262,49 @@ int RunWeb(int argc, char** argv) {
     std::optional<FilePlace> place = FindIssue(program);
     if (!place) {
       Fail(input + ": a program without an issue");
-      return 1;
+      return false;
     }
     image.assign(program.begin() + long(place->Offset), program.begin() + long(place->Offset + place->Size));
   } else {
     std::vector<std::string> messages;
     if (!CompileSource(input, data, image, messages)) {
       for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
-      return 1;
+      return false;
     }
   }
-  ImageContents contents;
   std::string error;
   if (!ReadImage(image, contents, error)) {
     Fail(input + ": " + error);
-    return 1;
+    return false;
   }
   std::string fault = ReaderCheck(image);
   if (!fault.empty()) {
     Fail(input + ": " + fault);
-    return 1;
+    return false;
   }
+  return true;
+}
 
-  std::string looked, assets = WebEditionFolder(looked);
-  if (assets.empty()) {
-    Fail("the web edition (reader.js and page.html) is not installed: looked for in " + looked);
-    return 1;
-  }
-  std::string module, page;
-  if (!Read(assets + "reader.js", module) || !Read(assets + "page.html", page)) {
-    Fail(assets + ": reader.js or page.html cannot be read");
-    return 1;
-  }
-  Issue issue = IssueFromImage(contents);
-  std::string title = Html(issue.Title);
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  while (!title.empty() && title.front() == ' ') title.erase(0, 1);
-  std::string html = FillPage(page, title, IssueText(issue, ReaderLines(image)));
-  std::string issueScript = "var READER_ISSUE_IMAGE = \"" + Base64(image) + "\";\n";
+struct WebFiles {
+  std::string Assets;  // the folder reader.js and page.html came from
+  std::string Module, Html, IssueScript;
+};
 
-  // A name ending in .html: the one page, the scripts inside it.
-  if (dir.size() > 5 && dir.compare(dir.size() - 5, 5, ".html") == 0) {
-    if (!Embed(html, issueScript, module)) {
-      Fail(assets + "page.html: no places for the scripts");
-      return 1;
-    }
-    // A name the user gave: the same rule as -o everywhere.
-    if (!outputfile::WriteOutput(dir, html.data(), html.size(), 0666, error)) {
-      Fail(error);
-      return 1;
-    }
-    return 0;
+int WriteOnePage(const std::string& path, WebFiles& files) {
+  if (!Embed(files.Html, files.IssueScript, files.Module)) {
+    Fail(files.Assets + "page.html: no places for the scripts");
+    return 1;
   }
+  // A name the user gave: the same rule as -o everywhere.
+  std::string error;
+  if (!outputfile::WriteOutput(path, files.Html.data(), files.Html.size(), 0666, error)) {
+    Fail(error);
+    return 1;
+  }
+  return 0;
+}
+
+int WriteFolder(const std::string& dir, const WebFiles& files) {
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
     Fail(dir + ": " + std::strerror(errno));
     return 1;
@@ -317,8 +314,9 @@ int RunWeb(int argc, char** argv) {
     Fail(dir + ": not a folder");
     return 1;
   }
-  for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"reader.js", &module},
-                                    {"issue.js", &issueScript}, {"index.html", &html}}) {
+  std::string error;
+  for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"reader.js", &files.Module},
+                                    {"issue.js", &files.IssueScript}, {"index.html", &files.Html}}) {
     // The names in the folder are mkissue's own: whatever stands at one is
     // replaced, never written through.
     if (!outputfile::WriteReplacing(dir + "/" + name, bytes->data(), bytes->size(), 0666, error)) {
@@ -327,6 +325,39 @@ int RunWeb(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int RunWeb(int argc, char** argv) {
+  std::string input, dir;
+  if (std::optional<int> code = ParseWebArgs(argc, argv, input, dir)) return *code;
+  std::vector<uint8_t> image;
+  ImageContents contents;
+  if (!LoadWebImage(input, image, contents)) return 1;
+
+  WebFiles files;
+  std::string looked;
+  files.Assets = WebEditionFolder(looked);
+  if (files.Assets.empty()) {
+    Fail("the web edition (reader.js and page.html) is not installed: looked for in " + looked);
+    return 1;
+  }
+  std::string page;
+  if (!Read(files.Assets + "reader.js", files.Module) || !Read(files.Assets + "page.html", page)) {
+    Fail(files.Assets + ": reader.js or page.html cannot be read");
+    return 1;
+  }
+  Issue issue = IssueFromImage(contents);
+  std::string title = Html(issue.Title);
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  while (!title.empty() && title.front() == ' ') title.erase(0, 1);
+  files.Html = FillPage(page, title, IssueText(issue, ReaderLines(image)));
+  files.IssueScript = "var READER_ISSUE_IMAGE = \"" + Base64(image) + "\";\n";
+
+  // A name ending in .html: the one page, the scripts inside it.
+  if (dir.size() > 5 && dir.compare(dir.size() - 5, 5, ".html") == 0) return WriteOnePage(dir, files);
+  return WriteFolder(dir, files);
 }
 
 }  // namespace mkissue

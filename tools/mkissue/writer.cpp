@@ -65,20 +65,10 @@ std::string EncodeTextLine(const Line& line, bool phraseCoding, const PhraseInde
   return EncodeOptimal(line.Text, phrases, margin);
 }
 
-BuildOutput BuildImage(const Issue& issue, const std::vector<std::string>* given) {
-  BuildOutput out;
-  if (issue.PhraseCoding) {
-    if (given) {
-      out.Phrases = *given;
-    } else {
-      std::vector<std::string_view> texts;
-      for (const Line& line : issue.Lines)
-        if (line.Kind == LineKind::Plain) texts.push_back(line.Text);
-      out.Phrases = ChoosePhrases(texts);
-    }
-  }
-  PhraseIndex index(out.Phrases);
+namespace {
 
+// The lines as they are stored, each ended by its carriage return.
+std::vector<std::string> StoredLines(const Issue& issue, const PhraseIndex& index) {
   std::vector<std::string> stored;
   stored.reserve(issue.Lines.size());
   for (const Line& line : issue.Lines) {
@@ -88,14 +78,22 @@ BuildOutput BuildImage(const Issue& issue, const std::vector<std::string>* given
       stored.push_back(EncodeTextLine(line, issue.PhraseCoding, index, issue.Margin));
     stored.back() += '\r';
   }
+  return stored;
+}
 
-  // The first chunk takes as many whole lines as fit, the second the rest.
-  std::vector<uint8_t> chunk[2];
-  std::vector<uint16_t> offsets(issue.Lines.size());
-  size_t lastOfFirst = 0;
+struct Chunks {
+  std::vector<uint8_t> Bytes[2];
+  std::vector<uint16_t> Offsets;  // each line's place in its chunk
+  size_t LastOfFirst = 0;         // the number of lines in the first chunk
+};
+
+// The first chunk takes as many whole lines as fit, the second the rest.
+// False, with the error in out, when they do not fit.
+bool PlaceInChunks(const Issue& issue, const std::vector<std::string>& stored, Chunks& c, BuildOutput& out) {
+  c.Offsets.assign(issue.Lines.size(), 0);
   int k = 0;
   for (size_t n = 0; n < stored.size(); ++n) {
-    if (chunk[k].size() + stored[n].size() > document::kChunkSize) {
+    if (c.Bytes[k].size() + stored[n].size() > document::kChunkSize) {
       if (k == 1) {
         size_t rest = 0;
         for (size_t m = n; m < stored.size(); ++m) rest += stored[m].size();
@@ -103,20 +101,21 @@ BuildOutput BuildImage(const Issue& issue, const std::vector<std::string>* given
                               "the issue does not fit into the image: this line and the " +
                                   std::to_string(stored.size() - n - 1) + " after it take " +
                                   std::to_string(rest) + " bytes, and " +
-                                  std::to_string(document::kChunkSize - chunk[1].size()) + " are left"});
-        return out;
+                                  std::to_string(document::kChunkSize - c.Bytes[1].size()) + " are left"});
+        return false;
       }
       k = 1;
-      lastOfFirst = n;
+      c.LastOfFirst = n;
     }
-    offsets[n] = uint16_t(chunk[k].size());
-    chunk[k].insert(chunk[k].end(), stored[n].begin(), stored[n].end());
+    c.Offsets[n] = uint16_t(c.Bytes[k].size());
+    c.Bytes[k].insert(c.Bytes[k].end(), stored[n].begin(), stored[n].end());
   }
-  if (k == 0) lastOfFirst = stored.size();
+  if (k == 0) c.LastOfFirst = stored.size();
+  return true;
+}
 
-  auto header = std::make_unique<document::DocumentHeader>();
-  std::memset(static_cast<void*>(header.get()), 0, sizeof *header);
-  document::DocumentHeader& h = *header;
+void FillHeader(const Issue& issue, const Chunks& c, size_t lineCount, document::DocumentHeader& h) {
+  std::memset(static_cast<void*>(&h), 0, sizeof h);
   h.ChunkCount = 2;
   h.LeftMargin = uint8_t(issue.Margin);
   h.StoredScheme = uint8_t(issue.Scheme);
@@ -130,27 +129,53 @@ BuildOutput BuildImage(const Issue& issue, const std::vector<std::string>* given
     PutText(h.SectionNames[i], issue.Sections[i].Name);
     h.SectionStart[i] = uint16_t(issue.Sections[i].FirstLine);
   }
-  h.ChunkLastLine[0] = uint16_t(lastOfFirst);
-  h.ChunkLastLine[1] = uint16_t(stored.size());
-  h.LineIndex[0] = uint16_t(stored.size());
-  for (size_t n = 0; n < stored.size(); ++n) h.LineIndex[n + 1] = offsets[n];
+  h.ChunkLastLine[0] = uint16_t(c.LastOfFirst);
+  h.ChunkLastLine[1] = uint16_t(lineCount);
+  h.LineIndex[0] = uint16_t(lineCount);
+  for (size_t n = 0; n < lineCount; ++n) h.LineIndex[n + 1] = c.Offsets[n];
   h.PhraseCoding = issue.PhraseCoding ? 1 : 0;
   h.InfoLineCount = uint8_t(issue.InfoLines.size());
   for (size_t i = 0; i < issue.InfoLines.size(); ++i) PutText(h.InfoLines[i], issue.InfoLines[i]);
   h.OutputRights = uint8_t(issue.Output);
+}
 
-  document::PhraseTable table{};
+void FillPhraseTable(const std::vector<std::string>& phrases, document::PhraseTable& table) {
   std::memset(static_cast<void*>(&table), 0, sizeof table);
-  for (size_t i = 0; i < out.Phrases.size() && i < size_t(kPhraseCount); ++i) {
-    table.Entries[i].Length = uint8_t(out.Phrases[i].size());
-    std::memcpy(table.Entries[i].Chars, out.Phrases[i].data(), out.Phrases[i].size());
+  for (size_t i = 0; i < phrases.size() && i < size_t(kPhraseCount); ++i) {
+    table.Entries[i].Length = uint8_t(phrases[i].size());
+    std::memcpy(table.Entries[i].Chars, phrases[i].data(), phrases[i].size());
   }
+}
+
+}  // namespace
+
+BuildOutput BuildImage(const Issue& issue, const std::vector<std::string>* given) {
+  BuildOutput out;
+  if (issue.PhraseCoding) {
+    if (given) {
+      out.Phrases = *given;
+    } else {
+      std::vector<std::string_view> texts;
+      for (const Line& line : issue.Lines)
+        if (line.Kind == LineKind::Plain) texts.push_back(line.Text);
+      out.Phrases = ChoosePhrases(texts);
+    }
+  }
+  PhraseIndex index(out.Phrases);
+  std::vector<std::string> stored = StoredLines(issue, index);
+  Chunks chunks;
+  if (!PlaceInChunks(issue, stored, chunks, out)) return out;
+
+  auto header = std::make_unique<document::DocumentHeader>();
+  FillHeader(issue, chunks, stored.size(), *header);
+  document::PhraseTable table{};
+  FillPhraseTable(out.Phrases, table);
 
   out.Image.assign(document::kImageSize, 0);
   uint8_t* p = out.Image.data();
   std::memcpy(p, header.get(), document::kHeaderSize);
-  std::copy(chunk[0].begin(), chunk[0].end(), p + document::kHeaderSize);
-  std::copy(chunk[1].begin(), chunk[1].end(), p + document::kHeaderSize + document::kChunkSize);
+  std::copy(chunks.Bytes[0].begin(), chunks.Bytes[0].end(), p + document::kHeaderSize);
+  std::copy(chunks.Bytes[1].begin(), chunks.Bytes[1].end(), p + document::kHeaderSize + document::kChunkSize);
   std::memcpy(p + document::kHeaderSize + 2 * document::kChunkSize, &table, document::kPhraseTableSize);
   return out;
 }

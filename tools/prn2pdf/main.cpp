@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,77 +104,109 @@ std::string DefaultOutput(const std::string& in) {
   return out == in ? in + ".pdf" : out;
 }
 
-}  // namespace
+struct Options {
+  std::string In, Out, Title;
+  CommandSet Set = CommandSet::Detect;
+  bool Keep = false;
+  uint64_t Bytes = UINT64_MAX;  // the stream's length, when given
+};
 
-int main(int argc, char** argv) {
-  std::string in, out, title;
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::printf(
+      "Lays out a captured Epson ESC/P or HP PCL printer stream (FILE, or - for\n"
+      "standard input) as a PDF: OUT.pdf, or FILE with .pdf for its extension.\n"
+      "Without --epson or --hp each print's command set is told from its escape\n"
+      "sequences.  Several prints appended in FILE each begin a new page.\n"
+      "With --keep an existing OUT.pdf is left alone and the first free name of\n"
+      "OUT-2.pdf, OUT-3.pdf, ... is taken instead.  A device or FIFO is written\n"
+      "into; a symbolic link has the file it names replaced.\n"
+      "With --bytes the stream is N bytes long: one that ends early (its writer\n"
+      "was stopped) or goes on is not laid out.  --title gives the PDF its title.\n"
+      "A print with lines wider than the paper is laid out whole at 12 characters\n"
+      "per inch, or 17 when that is not enough; the summary line says so.\n"
+      "Exit status: 0 written, 1 not written, 2 bad usage, 3 no monospace font.\n");
+  return 0;
+}
+
+// Reads the command line into o. Returns the exit code when it settles the
+// run (bad usage, --help, --version).
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   bool titled = false;
-  CommandSet set = CommandSet::Detect;
-  bool keep = false;
-  uint64_t bytes = UINT64_MAX;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-o") {
-      if (++i >= argc || !out.empty()) return Usage();
-      out = argv[i];
+      if (++i >= argc || !o.Out.empty()) return Usage();
+      o.Out = argv[i];
     } else if (a == "--epson" || a == "--hp") {
-      if (set != CommandSet::Detect) return Usage();
-      set = a == "--hp" ? CommandSet::Hp : CommandSet::Epson;
+      if (o.Set != CommandSet::Detect) return Usage();
+      o.Set = a == "--hp" ? CommandSet::Hp : CommandSet::Epson;
     } else if (a == "--keep") {
-      keep = true;
+      o.Keep = true;
     } else if (a == "--title") {
       if (++i >= argc || titled) return Usage();
-      title = argv[i];
+      o.Title = argv[i];
       titled = true;
     } else if (a == "--bytes") {
-      if (++i >= argc || bytes != UINT64_MAX) return Usage();
+      if (++i >= argc || o.Bytes != UINT64_MAX) return Usage();
       std::string n = argv[i];
       if (n.empty() || n.size() > 15 || n.find_first_not_of("0123456789") != std::string::npos) return Usage();
-      bytes = std::stoull(n);
+      o.Bytes = std::stoull(n);
     } else if (a == "-h" || a == "--help") {
-      std::fputs(kUsage, stdout);
-      std::printf(
-          "Lays out a captured Epson ESC/P or HP PCL printer stream (FILE, or - for\n"
-          "standard input) as a PDF: OUT.pdf, or FILE with .pdf for its extension.\n"
-          "Without --epson or --hp each print's command set is told from its escape\n"
-          "sequences.  Several prints appended in FILE each begin a new page.\n"
-          "With --keep an existing OUT.pdf is left alone and the first free name of\n"
-          "OUT-2.pdf, OUT-3.pdf, ... is taken instead.  A device or FIFO is written\n"
-          "into; a symbolic link has the file it names replaced.\n"
-          "With --bytes the stream is N bytes long: one that ends early (its writer\n"
-          "was stopped) or goes on is not laid out.  --title gives the PDF its title.\n"
-          "A print with lines wider than the paper is laid out whole at 12 characters\n"
-          "per inch, or 17 when that is not enough; the summary line says so.\n"
-          "Exit status: 0 written, 1 not written, 2 bad usage, 3 no monospace font.\n");
-      return 0;
+      return Help();
     } else if (a == "--version") {
       std::fputs("prn2pdf " MAG_VERSION "\n", stdout);
       return 0;
     } else if (a.size() > 1 && a[0] == '-') {
       return Usage();
     } else {
-      if (!in.empty()) return Usage();
-      in = a;
+      if (!o.In.empty()) return Usage();
+      o.In = a;
     }
   }
-  if (in.empty() || (out.empty() && in == "-")) return Usage();
-  if (out.empty()) out = DefaultOutput(in);
+  if (o.In.empty() || (o.Out.empty() && o.In == "-")) return Usage();
+  if (o.Out.empty()) o.Out = DefaultOutput(o.In);
+  return std::nullopt;
+}
 
-  std::string stream;
+// The stream, whole and of the length given; false (reported) otherwise.
+bool LoadStream(const Options& o, std::string& stream) {
+  const std::string& in = o.In;
   int fd = in == "-" ? 0 : open(in.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || !ReadStream(fd, bytes, stream)) {
+  if (fd < 0 || !ReadStream(fd, o.Bytes, stream)) {
     std::fprintf(stderr, "prn2pdf: cannot read %s: %s\n", in.c_str(), std::strerror(errno));
-    return 1;
+    return false;
   }
   if (fd > 0) close(fd);
-  if (bytes != UINT64_MAX && stream.size() != bytes) {
-    if (stream.size() < bytes)
+  if (o.Bytes != UINT64_MAX && stream.size() != o.Bytes) {
+    if (stream.size() < o.Bytes)
       std::fprintf(stderr, "prn2pdf: %s: cut short after %zu of %llu bytes\n", in.c_str(), stream.size(),
-                   static_cast<unsigned long long>(bytes));
+                   static_cast<unsigned long long>(o.Bytes));
     else
-      std::fprintf(stderr, "prn2pdf: %s: longer than %llu bytes\n", in.c_str(), static_cast<unsigned long long>(bytes));
-    return 1;
+      std::fprintf(stderr, "prn2pdf: %s: longer than %llu bytes\n", in.c_str(),
+                   static_cast<unsigned long long>(o.Bytes));
+    return false;
   }
+  return true;
+}
+
+// The summary never goes into the PDF: with -o /dev/stdout it is an error
+// output's line.
+void Summarise(const std::string& written, const InterpretResult& layout) {
+  struct stat pdfFile, stdOut;
+  bool intoStdout = stat(written.c_str(), &pdfFile) == 0 && fstat(1, &stdOut) == 0 &&
+                    pdfFile.st_dev == stdOut.st_dev && pdfFile.st_ino == stdOut.st_ino;
+  std::fprintf(intoStdout ? stderr : stdout, "%s: %d %s, %s\n", written.c_str(), layout.Pages,
+               layout.Pages == 1 ? "page" : "pages", Prints(layout).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (std::optional<int> code = ParseOptions(argc, argv, o)) return *code;
+  std::string stream;
+  if (!LoadStream(o, stream)) return 1;
   // Told apart from other failures: the system, not the stream, is at fault.
   if (FontFile(false, false).empty()) {
     std::fprintf(stderr, "prn2pdf: no monospace font found\n");
@@ -181,24 +214,18 @@ int main(int argc, char** argv) {
   }
   // Stopped on the way, it leaves nothing of the PDF behind.
   outputfile::RemoveTemporariesOnSignals();
-  FileOutput file(out, keep);
+  FileOutput file(o.Out, o.Keep);
   RenderResult r =
-      RenderPrintStream(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), set, file, title);
+      RenderPrintStream(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), o.Set, file, o.Title);
   std::string written;
   if ((r.Ok || r.OutputFailed) && !file.Finish(written)) {
     std::fprintf(stderr, "prn2pdf: cannot write %s\n", file.Error().c_str());
     return 1;
   }
   if (!r.Ok) {
-    std::fprintf(stderr, "prn2pdf: %s: %s\n", in.c_str(), r.Error.c_str());
+    std::fprintf(stderr, "prn2pdf: %s: %s\n", o.In.c_str(), r.Error.c_str());
     return 1;
   }
-  // The summary never goes into the PDF: with -o /dev/stdout it is an error
-  // output's line.
-  struct stat pdfFile, stdOut;
-  bool intoStdout = stat(written.c_str(), &pdfFile) == 0 && fstat(1, &stdOut) == 0 &&
-                    pdfFile.st_dev == stdOut.st_dev && pdfFile.st_ino == stdOut.st_ino;
-  std::fprintf(intoStdout ? stderr : stdout, "%s: %d %s, %s\n", written.c_str(), r.Layout.Pages,
-               r.Layout.Pages == 1 ? "page" : "pages", Prints(r.Layout).c_str());
+  Summarise(written, r.Layout);
   return 0;
 }

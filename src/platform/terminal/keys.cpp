@@ -82,58 +82,100 @@ void KeyDecoder::Take(uint8_t b, std::vector<PcKey>& out) {
   if (Complete(out)) length_ = 0;
 }
 
+namespace {
+
+// The parameters of a CSI sequence from p to end: numbers separated by ';'
+// (count of them). False when other bytes (private markers, intermediates)
+// make it no key of ours.
+bool CsiParameters(const uint8_t* p, const uint8_t* end, int (&params)[4], int& count) {
+  count = 0;
+  bool other = false;
+  for (; p < end; ++p) {
+    uint8_t c = *p;
+    if (c >= '0' && c <= '9') {
+      if (count == 0) count = 1;
+      // No key has a number this long; clamping keeps it from overflowing.
+      if (count <= 4 && params[count - 1] < 100000) params[count - 1] = params[count - 1] * 10 + (c - '0');
+    } else if (c == ';') {
+      if (count == 0) count = 1;
+      ++count;
+    } else {
+      other = true;
+    }
+  }
+  return !other;
+}
+
+}  // namespace
+
+// Drops what is pending and starts again with b; true when b is used up.
+bool KeyDecoder::Restart(uint8_t b, std::vector<PcKey>& out) {
+  length_ = 0;
+  Take(b, out);
+  return length_ == 0;
+}
+
 // Decides whether the pending bytes form a whole key; pushes it if so.
 // Returns true when the pending bytes are used up.
 bool KeyDecoder::Complete(std::vector<PcKey>& out) {
+  if (pending_[0] != kEsc) return CompleteCharacter(out);
+  if (length_ == 1) return false;
+  if (length_ == 2) return CompleteEscPair(out);
+  if (pending_[1] == 'O') return CompleteSs3(out);
+  return CompleteCsi(out);
+}
+
+// A UTF-8 character, as its code page 437 key.
+bool KeyDecoder::CompleteCharacter(std::vector<PcKey>& out) {
   const uint8_t* p = pending_;
   int n = length_;
-  if (p[0] != kEsc) {
-    int need = Utf8Length(p[0]);
-    if (n > 1 && (p[n - 1] & 0xC0) != 0x80) {
-      // A broken sequence: drop it and start again with this byte.
-      uint8_t b = p[n - 1];
-      length_ = 0;
-      Take(b, out);
-      return length_ == 0;
-    }
-    if (n < need) return false;
-    size_t at = 0;
-    int32_t cp = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(n)), at);
-    int ch = cp < 0 ? -1 : UnicodeToCp437(char32_t(cp));
-    if (ch > 0) out.push_back(PlainKey(uint8_t(ch)));
+  int need = Utf8Length(p[0]);
+  // A broken sequence: drop it and start again with this byte.
+  if (n > 1 && (p[n - 1] & 0xC0) != 0x80) return Restart(p[n - 1], out);
+  if (n < need) return false;
+  size_t at = 0;
+  int32_t cp = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), size_t(n)), at);
+  int ch = cp < 0 ? -1 : UnicodeToCp437(char32_t(cp));
+  if (ch > 0) out.push_back(PlainKey(uint8_t(ch)));
+  return true;
+}
+
+// Esc and one byte: a sequence begun, Esc and a key, or an Alt key.
+bool KeyDecoder::CompleteEscPair(std::vector<PcKey>& out) {
+  uint8_t intro = pending_[1];
+  if (intro == '[' || intro == 'O') return false;
+  if (intro < 0x20 && intro != 0x08) {
+    // Esc then a control key.
+    out.push_back(PlainKey(kEsc));
+    out.push_back(PlainKey(intro));
     return true;
   }
-  if (n == 1) return false;
-  uint8_t intro = p[1];
-  if (n == 2) {
-    if (intro == '[' || intro == 'O') return false;
-    if (intro < 0x20 && intro != 0x08) {
-      // Esc then a control key.
-      out.push_back(PlainKey(kEsc));
-      out.push_back(PlainKey(intro));
-      return true;
-    }
-    if (intro >= 0x80) {
-      // Esc then a typed non-ASCII character.
-      out.push_back(PlainKey(kEsc));
-      length_ = 0;
-      Take(intro, out);
-      return length_ == 0;
-    }
-    PushAlt(intro, out);
-    return true;
+  if (intro >= 0x80) {
+    // Esc then a typed non-ASCII character.
+    out.push_back(PlainKey(kEsc));
+    return Restart(intro, out);
   }
+  PushAlt(intro, out);
+  return true;
+}
+
+// SS3: optional modifier digits, then the key's letter.
+bool KeyDecoder::CompleteSs3(std::vector<PcKey>& out) {
+  const uint8_t* p = pending_;
+  int n = length_;
   uint8_t last = p[n - 1];
-  if (intro == 'O') {
-    // SS3: optional modifier digits, then the key's letter.
-    if (last >= '0' && last <= '9') return n < 6 ? false : true;
-    int mods = 0;
-    for (int i = 2; i < n - 1; ++i) mods = mods * 10 + (p[i] - '0');
-    int key = LetterKey(last);
-    if (key >= 0) PushExt(key, mods > 1 ? mods - 1 : 0, out);
-    return true;
-  }
-  // CSI.
+  if (last >= '0' && last <= '9') return n < 6 ? false : true;
+  int mods = 0;
+  for (int i = 2; i < n - 1; ++i) mods = mods * 10 + (p[i] - '0');
+  int key = LetterKey(last);
+  if (key >= 0) PushExt(key, mods > 1 ? mods - 1 : 0, out);
+  return true;
+}
+
+bool KeyDecoder::CompleteCsi(std::vector<PcKey>& out) {
+  const uint8_t* p = pending_;
+  int n = length_;
+  uint8_t last = p[n - 1];
   if (n == 3 && last == '[') return false;  // the Linux console's F1-F5: CSI [ A..E
   if (n == 4 && p[2] == '[') {
     if (last >= 'A' && last <= 'E') PushExt(kF1 + (last - 'A'), 0, out);
@@ -148,12 +190,8 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
   }
   bool final = (last >= 0x40 && last <= 0x7E) || last == '$';
   if (!final) {
-    if (last < 0x20 || last > 0x7E) {
-      // Not a sequence after all: drop what came before this byte.
-      length_ = 0;
-      Take(last, out);
-      return length_ == 0;
-    }
+    // Not a sequence after all: drop what came before this byte.
+    if (last < 0x20 || last > 0x7E) return Restart(last, out);
     return false;
   }
   if (p[2] == '<') {
@@ -161,24 +199,9 @@ bool KeyDecoder::Complete(std::vector<PcKey>& out) {
     if (e.Kind != MouseKind::None) out.push_back(MouseKey(e));
     return true;
   }
-  // Parameters: numbers separated by ';'.
   int params[4] = {0, 0, 0, 0};
   int count = 0;
-  bool other = false;
-  for (int i = 2; i < n - 1; ++i) {
-    uint8_t c = p[i];
-    if (c >= '0' && c <= '9') {
-      if (count == 0) count = 1;
-      // No key has a number this long; clamping keeps it from overflowing.
-      if (count <= 4 && params[count - 1] < 100000) params[count - 1] = params[count - 1] * 10 + (c - '0');
-    } else if (c == ';') {
-      if (count == 0) count = 1;
-      ++count;
-    } else {
-      other = true;  // private markers, intermediates: not a key of ours
-    }
-  }
-  if (other) return true;
+  if (!CsiParameters(p + 2, p + n - 1, params, count)) return true;
   int mods = count >= 2 && params[1] > 1 ? params[1] - 1 : 0;
   int key = -1;
   if (last == '~' || last == '^' || last == '$' || last == '@') {

@@ -46,6 +46,11 @@ class KeyDecoder {
  private:
   void Take(uint8_t b, std::vector<PcKey>& out);
   bool Complete(std::vector<PcKey>& out);
+  bool CompleteCharacter(std::vector<PcKey>& out);
+  bool CompleteEscPair(std::vector<PcKey>& out);
+  bool CompleteSs3(std::vector<PcKey>& out);
+  bool CompleteCsi(std::vector<PcKey>& out);
+  bool Restart(uint8_t b, std::vector<PcKey>& out);
   uint8_t pending_[32] = {};
   int length_ = 0;
 };
