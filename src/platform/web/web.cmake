@@ -10,9 +10,13 @@ add_library(builtin_issue INTERFACE)  # the page gives the issue
 # The browser back end, and the chooser that takes it.
 add_library(platform_web STATIC
   ${WEB_DIR}/backend.cpp
+  ${WEB_DIR}/canvas.cpp
+  ${WEB_DIR}/childconsole.cpp
   ${WEB_DIR}/display.cpp
+  ${WEB_DIR}/exports.cpp
   ${WEB_DIR}/files.cpp
   ${WEB_DIR}/hostcalls.cpp
+  ${WEB_DIR}/input.cpp
   ${WEB_DIR}/keys.cpp
   ${WEB_DIR}/programs.cpp
   ${WEB_DIR}/vprinter.cpp

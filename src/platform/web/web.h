@@ -31,7 +31,7 @@ void OfferDownloads();
 // the starter that runs them.
 void StartLinkedPrograms();
 
-// The page (display.cpp): waits for a key event or the time (-1: no limit);
+// The page (input.cpp): waits for a key event or the time (-1: no limit);
 // true if an event came.
 bool WaitForEvent(int timeoutMs);
 // Lets the page paint and take events when a long run has not waited.
