@@ -10,7 +10,7 @@
 #include "platform/web/page.h"
 
 // For the page and its tests: the screen memory, 160 bytes a row.
-extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() { return platform::ScreenMemory(0xB800); }
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() { return platform::ScreenMemory(platform::kColourTextSegment); }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScreenRows() { return platform::CurrentView().Rows; }
 
 // A question is being asked (the cursor is shown only while one is).
