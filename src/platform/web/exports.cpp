@@ -10,7 +10,9 @@
 #include "platform/web/page.h"
 
 // For the page and its tests: the screen memory, 160 bytes a row.
-extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() { return platform::ScreenMemory(platform::kColourTextSegment); }
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() {
+  return platform::ScreenMemory(platform::kColourTextSegment);
+}
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScreenRows() { return platform::CurrentView().Rows; }
 
 // A question is being asked (the cursor is shown only while one is).
@@ -49,5 +51,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WebScreenText() {
 }
 
 // For the tests: what CanvasMismatches says, and the pixels behind the canvas.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebCanvasMismatches() { return platform::web::Web ? platform::web::Web->CanvasMismatches() : -1; }
+extern "C" EMSCRIPTEN_KEEPALIVE int WebCanvasMismatches() {
+  return platform::web::Web ? platform::web::Web->CanvasMismatches() : -1;
+}
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPixels() { return platform::web::Pixels; }
