@@ -64,7 +64,7 @@ class Layout {
   double X = kLeftEdge;
   int64_t Y = 0;
 
-  CommandSet Set = CommandSet::Epson;  // the set the current print is read in
+  PrinterLanguage Set = PrinterLanguage::Epson;  // the set the current print is read in
 
   int Pages() const { return pages_; }
   int Prints() const { return prints_; }

@@ -240,7 +240,7 @@ std::string FontFile(bool bold, bool italic) {
   return reinterpret_cast<const char*>(file);
 }
 
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, PdfOutput& out,
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, StreamLanguage set, PdfOutput& out,
                                const std::string& title) {
   RenderResult r;
   if (FontFile(false, false).empty()) {
@@ -262,7 +262,7 @@ RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet se
   return r;
 }
 
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf,
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, StreamLanguage set, std::string& pdf,
                                const std::string& title) {
   pdf.clear();
   MemoryOutput out(pdf);

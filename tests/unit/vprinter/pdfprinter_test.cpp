@@ -156,7 +156,7 @@ TEST_F(PdfPrinterTest, BoxDrawingAndFacesReachThePdf) {
   const std::string stream = "\x1B\x43\x42\xC9\xCD\xCD\xBB\r\n\xBA\x1B\x45" "B\x1B\x46\x1B\x34I\x1B\x35\xBA\r\n"
                              "\xC8\xCD\xCD\xBC\r\n";
   auto r = vprinter::RenderPrintStream(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
-                                       vprinter::CommandSet::Detect, pdf);
+                                       vprinter::kDetect, pdf);
   ASSERT_TRUE(r.Ok) << r.Error;
   std::string path = dir + "/box.pdf";
   std::ofstream(path, std::ios::binary) << pdf;
