@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/vprinter/interpreter.h"
-#include "platform/vprinter/pdf.h"
+#include "vprinter/interpreter.h"
+#include "vprinter/pdf.h"
 
-using namespace platform::vprinter;
+using namespace vprinter;
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "outputfile/outputfile.h"
-#include "platform/vprinter/pdf.h"
+#include "vprinter/pdf.h"
 
-using namespace platform::vprinter;
+using namespace vprinter;
 
 namespace {
 
@@ -50,7 +50,7 @@ bool ReadStream(int fd, uint64_t limit, std::string& data) {
 }
 
 // Writes the PDF as it comes through the project's output-file rule.
-class FileOutput : public platform::vprinter::PdfOutput {
+class FileOutput : public vprinter::PdfOutput {
  public:
   FileOutput(const std::string& path, bool keep) : path_(path), keep_(keep) {}
   bool Begin() override { return file_.Open(path_, 0666, keep_, error_); }

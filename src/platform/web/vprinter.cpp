@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/vprinter/interpreter.h"
+#include "vprinter/interpreter.h"
 #include "platform/web/web.h"
 
 EM_JS(void, WebPrint, (const char* name, const char* html), {

@@ -3,7 +3,7 @@
 // Expected positions by hand: column 0 is 0.2 in (14.4 pt) from the paper's
 // left edge; at 10 characters per inch a column is 7.2 pt and the em 12 pt;
 // at 6 lines per inch a line is 12 pt, its baseline 0.78 em below its top.
-#include "platform/vprinter/interpreter.h"
+#include "vprinter/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using namespace platform::vprinter;
+using namespace vprinter;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Reads a printer stream print by print, each in its command set, onto the
 // page (page.cpp); the command sets' readers are interpreter_epson.cpp and
 // interpreter_hp.cpp.
-#include "platform/vprinter/interpreter.h"
+#include "vprinter/interpreter.h"
 
-#include "platform/vprinter/readers.h"
+#include "vprinter/readers.h"
 
-namespace platform::vprinter {
+namespace vprinter {
 
 namespace internal {
 
@@ -80,4 +80,4 @@ InterpretResult Interpret(const uint8_t* bytes, size_t count, StreamLanguage set
   return Run(bytes, count, set, layout);
 }
 
-}  // namespace platform::vprinter
+}  // namespace vprinter

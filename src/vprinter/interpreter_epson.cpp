@@ -1,9 +1,9 @@
-#include "platform/vprinter/readers.h"
+#include "vprinter/readers.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platform::vprinter::internal {
+namespace vprinter::internal {
 namespace {
 
 // The commands the reader's printing sends, from the sequences it sends.
@@ -312,4 +312,4 @@ size_t ReadEpson(Layout& layout, const uint8_t* p, size_t n, bool detect, size_t
   return Epson(layout, p, n, detect).Run(i);
 }
 
-}  // namespace platform::vprinter::internal
+}  // namespace vprinter::internal

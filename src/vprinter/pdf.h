@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/vprinter/interpreter.h"
+#include "vprinter/interpreter.h"
 
-namespace platform::vprinter {
+namespace vprinter {
 
 // Where the PDF goes as it is made.
 class PdfOutput {
@@ -43,4 +43,4 @@ RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, StreamLanguag
 // monospace font at all.  Looked up once.
 std::string FontFile(bool bold, bool italic);
 
-}  // namespace platform::vprinter
+}  // namespace vprinter

@@ -14,7 +14,7 @@
 
 #include "platform/printercodes.h"
 
-namespace platform::vprinter {
+namespace vprinter {
 
 using platform::PrinterLanguage;
 // The language a stream is read in: the one given, or each print's own.
@@ -70,4 +70,4 @@ PrinterLanguage DetectLanguage(const uint8_t* bytes, size_t count);
 // of are skipped.
 InterpretResult Interpret(const uint8_t* bytes, size_t count, StreamLanguage set, PageSink& sink);
 
-}  // namespace platform::vprinter
+}  // namespace vprinter

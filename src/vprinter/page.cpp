@@ -1,10 +1,10 @@
-#include "platform/vprinter/page.h"
+#include "vprinter/page.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-namespace platform::vprinter::internal {
+namespace vprinter::internal {
 namespace {
 
 bool Blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
@@ -140,4 +140,4 @@ void Layout::Flush() {
   run_.Text.clear();
 }
 
-}  // namespace platform::vprinter::internal
+}  // namespace vprinter::internal

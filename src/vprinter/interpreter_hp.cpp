@@ -1,9 +1,9 @@
-#include "platform/vprinter/readers.h"
+#include "vprinter/readers.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platform::vprinter::internal {
+namespace vprinter::internal {
 namespace {
 
 // Whether ESC c and the group letter are those of a sequence the reader's
@@ -221,4 +221,4 @@ size_t ReadHp(Layout& layout, const uint8_t* p, size_t n, bool detect, size_t i)
   return Hp(layout, p, n, detect).Run(i);
 }
 
-}  // namespace platform::vprinter::internal
+}  // namespace vprinter::internal
