@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/vprinter/interpreter.h"
-#include "platform/vprinter/pdf.h"
+#include "vprinter/interpreter.h"
+#include "vprinter/pdf.h"
 
-using namespace platform::vprinter;
+using namespace vprinter;
 
 namespace {
 
@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const CommandSet set = data[0] % 3 == 0 ? CommandSet::Detect
-                         : data[0] % 3 == 1 ? CommandSet::Epson
-                                            : CommandSet::Hp;
+  const StreamLanguage set = data[0] % 3 == 0   ? kDetect
+                             : data[0] % 3 == 1 ? StreamLanguage(PrinterLanguage::Epson)
+                                                : StreamLanguage(PrinterLanguage::Hp);
   Checker pages;
   InterpretResult r = Interpret(data + 1, size - 1, set, pages);
   if (pages.Open || r.Pages != pages.Pages || r.Prints > r.Pages) std::abort();

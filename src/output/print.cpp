@@ -109,12 +109,12 @@ char AltLineChar(uint8_t ch) {
 bool PrintChar(PrinterOut& out, uint8_t ch, uint16_t n) {
   OutputState& o = *Output;
   switch (ch) {
-    case 6: out.Put(o.PrinterCodes[0]); return true;
-    case 5: out.Put(o.PrinterCodes[1]); return true;
-    case 16: out.Put(o.PrinterCodes[2]); return true;
-    case 17: out.Put(o.PrinterCodes[3]); return true;
-    case 3: out.Put(o.PrinterCodes[4]); return true;
-    case 4: out.Put(o.PrinterCodes[5]); return true;
+    case 6: out.Put(o.PrinterCodes[PrinterCode::BoldOn]); return true;
+    case 5: out.Put(o.PrinterCodes[PrinterCode::BoldOff]); return true;
+    case 16: out.Put(o.PrinterCodes[PrinterCode::ItalicOn]); return true;
+    case 17: out.Put(o.PrinterCodes[PrinterCode::ItalicOff]); return true;
+    case 3: out.Put(o.PrinterCodes[PrinterCode::UnderlineOn]); return true;
+    case 4: out.Put(o.PrinterCodes[PrinterCode::UnderlineOff]); return true;
     case 13: out.LineEnd(); return true;
     case 9: out.Put("        "); return true;
     case 12: return PageBreak(out);
@@ -133,7 +133,7 @@ bool PrintChar(PrinterOut& out, uint8_t ch, uint16_t n) {
 }
 
 // E (or Enter) for Epson, H for HP; false on Esc.
-bool AskPrinterKind(PrinterKind& kind) {
+bool AskPrinterLanguage(PrinterLanguage& kind) {
   console::TakeNewHeight();
   console::Video->CurrentAttr = console::Scheme->PromptAttr;
   console::MoveCursor(1, BottomRow());
@@ -145,7 +145,7 @@ bool AskPrinterKind(PrinterKind& kind) {
   const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();
   viewer::ShowStatusLine();
-  kind = key == 'H' ? PrinterKind::Hp : PrinterKind::Epson;
+  kind = key == 'H' ? PrinterLanguage::Hp : PrinterLanguage::Epson;
   return key != kEsc;
 }
 
@@ -206,7 +206,7 @@ bool EscWaiting() {
 
 // Steps 10 on: the pages of the range.  Returns at the end, at Esc, at a
 // "no" to the next page, or at a failed write (out.Failed).
-void PrintRange(PrinterOut& out, PrinterKind kind) {
+void PrintRange(PrinterOut& out, PrinterLanguage kind) {
   OutputState& o = *Output;
   out.Put(PageLengthCode(o.PageLength));
   o.BodyLines = 0;
@@ -225,7 +225,7 @@ void PrintRange(PrinterOut& out, PrinterKind kind) {
     }
     if (out.Failed) return;
     if (o.BodyLines == body) {
-      if (kind == PrinterKind::Hp) {
+      if (kind == PrinterLanguage::Hp) {
         for (int i = 0; i < 6; ++i) out.LineEnd();
       } else {
         out.Put(12);
@@ -264,8 +264,8 @@ void PrintText() {
     viewer::ShowStatusLine();
     return;
   }
-  PrinterKind kind;
-  if (!AskPrinterKind(kind)) return;
+  PrinterLanguage kind;
+  if (!AskPrinterLanguage(kind)) return;
   FillPrinterCodes(kind);
   o.PageLength = 66;
   if (!AskSettings()) return;

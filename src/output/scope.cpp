@@ -118,25 +118,18 @@ void ShowErrorWaitEsc(platform::TextRef message) {
   viewer::ShowStatusLine();
 }
 
-void FillPrinterCodes(PrinterKind kind) {
-  static const char* const hp[7] = {"\x1B(s5B", "\x1B(s0B", "\x1B(s1S", "\x1B(s0S",
-                                    "\x1B&dD",  "\x1B&d@",  "\x1B&lP"};
-  // The Epson underline switches end in the value 1 or 0, not a digit.
-  static const std::string_view epson[7] = {"\x1B" "E", "\x1B" "F", "\x1B" "4", "\x1B" "5",
-                                            {"\x1B-\x01", 3}, {"\x1B-\x00", 3}, "\x1B" "C"};
+void FillPrinterCodes(PrinterLanguage kind) {
   OutputState& o = *Output;
   o.Kind = kind;
-  for (int i = 0; i < 7; ++i) {
-    if (kind == PrinterKind::Hp) o.PrinterCodes[i] = hp[i];
-    else o.PrinterCodes[i] = epson[i];
-  }
+  for (int i = 0; i < platform::kPrinterCodeCount; ++i)
+    o.PrinterCodes[PrinterCode(i)] = platform::PrinterSequence(kind, PrinterCode(i));
 }
 
 platform::ShortString<8> PageLengthCode(int16_t n) {
   const OutputState& o = *Output;
-  const platform::ShortString<7>& code = o.PrinterCodes[6];
+  const platform::ShortString<7>& code = o.PrinterCodes[PrinterCode::PageLength];
   platform::ShortString<8> result;
-  if (o.Kind == PrinterKind::Hp) {
+  if (o.Kind == PrinterLanguage::Hp) {
     result.Append(code.Data(), size_t(code.Len() - 1));
     result.Append(viewer::IntToText(uint16_t(n), 1));
     result.Append(code[code.Len() - 1]);

@@ -5,11 +5,20 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "platform/printercodes.h"
 #include "platform/shortstring.h"
 
 namespace output {
 
-enum class PrinterKind : uint8_t { Epson, Hp };
+using platform::PrinterCode;
+using platform::PrinterLanguage;
+
+// The sequences of the print in progress, by what they do.
+struct PrinterCodeSet {
+  platform::ShortString<7> Codes[platform::kPrinterCodeCount];
+  platform::ShortString<7>& operator[](PrinterCode c) { return Codes[int(c)]; }
+  const platform::ShortString<7>& operator[](PrinterCode c) const { return Codes[int(c)]; }
+};
 
 struct OutputState {
   // OutputRange
@@ -19,8 +28,8 @@ struct OutputState {
   bool AltLineChars;
   bool ContinueAnswer;
   // The print in progress.
-  PrinterKind Kind;
-  platform::ShortString<7> PrinterCodes[7];  // bold on/off, italic on/off, underline on/off, page length
+  PrinterLanguage Kind;
+  PrinterCodeSet PrinterCodes;
   int16_t PageLength;
   bool PauseEachPage;
   uint16_t PageNumber;
@@ -36,9 +45,9 @@ bool ComposeOutputLine(uint16_t line, platform::String255& text);
 void AskYesNo(platform::TextRef question, bool& answer);
 void ShowErrorWaitEsc(platform::TextRef message);
 
-// The printer's sequences for the kind; the page-length one without its
-// number ("ESC & l P" for HP, "ESC C" for Epson).
-void FillPrinterCodes(PrinterKind kind);
+// The printer's sequences for the language; the page-length one without
+// its number ("ESC & l P" for HP, "ESC C" for Epson).
+void FillPrinterCodes(PrinterLanguage kind);
 // The page-length sequence for n lines.
 platform::ShortString<8> PageLengthCode(int16_t n);
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "outputfile/outputfile.h"
-#include "platform/vprinter/pdf.h"
+#include "vprinter/pdf.h"
 
-using namespace platform::vprinter;
+using namespace vprinter;
 
 namespace {
 
@@ -50,7 +50,7 @@ bool ReadStream(int fd, uint64_t limit, std::string& data) {
 }
 
 // Writes the PDF as it comes through the project's output-file rule.
-class FileOutput : public platform::vprinter::PdfOutput {
+class FileOutput : public vprinter::PdfOutput {
  public:
   FileOutput(const std::string& path, bool keep) : path_(path), keep_(keep) {}
   bool Begin() override { return file_.Open(path_, 0666, keep_, error_); }
@@ -86,7 +86,7 @@ std::string Prints(const InterpretResult& layout) {
   for (const PrintKind& k : kinds) {
     text += sep;
     if (k.Count > 1) text += std::to_string(k.Count) + " ";
-    text += k.Set == CommandSet::Hp ? "HP PCL" : "Epson ESC/P";
+    text += k.Set == PrinterLanguage::Hp ? "HP PCL" : "Epson ESC/P";
     if (k.NarrowedTo) text += " narrowed to " + std::to_string(k.NarrowedTo) + " cpi";
     sep = ", ";
   }
@@ -106,7 +106,7 @@ std::string DefaultOutput(const std::string& in) {
 
 struct Options {
   std::string In, Out, Title;
-  CommandSet Set = CommandSet::Detect;
+  StreamLanguage Set = kDetect;
   bool Keep = false;
   uint64_t Bytes = UINT64_MAX;  // the stream's length, when given
 };
@@ -139,8 +139,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       if (++i >= argc || !o.Out.empty()) return Usage();
       o.Out = argv[i];
     } else if (a == "--epson" || a == "--hp") {
-      if (o.Set != CommandSet::Detect) return Usage();
-      o.Set = a == "--hp" ? CommandSet::Hp : CommandSet::Epson;
+      if (o.Set != kDetect) return Usage();
+      o.Set = a == "--hp" ? PrinterLanguage::Hp : PrinterLanguage::Epson;
     } else if (a == "--keep") {
       o.Keep = true;
     } else if (a == "--title") {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/vprinter/interpreter.h"
+#include "vprinter/interpreter.h"
 #include "platform/web/web.h"
 
 EM_JS(void, WebPrint, (const char* name, const char* html), {
@@ -21,7 +21,7 @@ EM_JS(void, WebPrint, (const char* name, const char* html), {
 namespace platform::web {
 namespace {
 
-using vprinter::CommandSet;
+using vprinter::kDetect;
 using vprinter::InterpretResult;
 using vprinter::PageSink;
 using vprinter::TextRun;
@@ -126,7 +126,7 @@ class PagePdfPrinter final : public PdfPrinter {
     bytes.swap(pending_);
     HtmlPages pages;
     InterpretResult r =
-        vprinter::Interpret(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), CommandSet::Detect, pages);
+        vprinter::Interpret(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kDetect, pages);
     if (r.Pages == 0) return true;
     std::string name = BaseName(path);
     WebPrint(name.c_str(), pages.Document(title.empty() ? name : title).c_str());

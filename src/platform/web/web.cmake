@@ -20,10 +20,10 @@ add_library(platform_web STATIC
   ${WEB_DIR}/keys.cpp
   ${WEB_DIR}/programs.cpp
   ${WEB_DIR}/vprinter.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/vprinter/interpreter.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/vprinter/interpreter_epson.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/vprinter/interpreter_hp.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/vprinter/page.cpp)
+  ${CMAKE_SOURCE_DIR}/src/vprinter/interpreter.cpp
+  ${CMAKE_SOURCE_DIR}/src/vprinter/interpreter_epson.cpp
+  ${CMAKE_SOURCE_DIR}/src/vprinter/interpreter_hp.cpp
+  ${CMAKE_SOURCE_DIR}/src/vprinter/page.cpp)
 target_include_directories(platform_web PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(platform_web PUBLIC platform)
 add_library(platform_backends STATIC ${CMAKE_SOURCE_DIR}/src/platform/backends.cpp)

@@ -14,7 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/printer.h"
-#include "platform/vprinter/pdf.h"
+#include "vprinter/pdf.h"
 #include "tmux.h"
 
 namespace fs = std::filesystem;
@@ -155,8 +155,8 @@ TEST_F(PdfPrinterTest, BoxDrawingAndFacesReachThePdf) {
   std::string pdf;
   const std::string stream = "\x1B\x43\x42\xC9\xCD\xCD\xBB\r\n\xBA\x1B\x45" "B\x1B\x46\x1B\x34I\x1B\x35\xBA\r\n"
                              "\xC8\xCD\xCD\xBC\r\n";
-  auto r = vprinter::RenderPrintStream(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
-                                       vprinter::CommandSet::Detect, pdf);
+  auto r = ::vprinter::RenderPrintStream(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+                                       ::vprinter::kDetect, pdf);
   ASSERT_TRUE(r.Ok) << r.Error;
   std::string path = dir + "/box.pdf";
   std::ofstream(path, std::ios::binary) << pdf;
@@ -167,7 +167,7 @@ TEST_F(PdfPrinterTest, BoxDrawingAndFacesReachThePdf) {
   std::string fonts = RunCapture("pdffonts " + ShellQuote(path));
   EXPECT_NE(fonts.find("Mono-Bold "), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("Mono-Oblique "), std::string::npos) << fonts;
-  EXPECT_FALSE(vprinter::FontFile(true, false).empty());
+  EXPECT_FALSE(::vprinter::FontFile(true, false).empty());
 }
 
 }  // namespace

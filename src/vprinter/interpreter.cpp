@@ -1,11 +1,11 @@
 // Reads a printer stream print by print, each in its command set, onto the
 // page (page.cpp); the command sets' readers are interpreter_epson.cpp and
 // interpreter_hp.cpp.
-#include "platform/vprinter/interpreter.h"
+#include "vprinter/interpreter.h"
 
-#include "platform/vprinter/readers.h"
+#include "vprinter/readers.h"
 
-namespace platform::vprinter {
+namespace vprinter {
 
 namespace internal {
 
@@ -33,32 +33,32 @@ int Decides(const uint8_t* p, size_t n, size_t i) {
 
 }  // namespace internal
 
-CommandSet DetectCommandSet(const uint8_t* bytes, size_t count) {
+PrinterLanguage DetectLanguage(const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (bytes[i] != 27) continue;
     int d = internal::Decides(bytes, count, i);
-    if (d != 0) return d > 0 ? CommandSet::Hp : CommandSet::Epson;
+    if (d != 0) return d > 0 ? PrinterLanguage::Hp : PrinterLanguage::Epson;
   }
-  return CommandSet::Epson;
+  return PrinterLanguage::Epson;
 }
 
 namespace {
 
 using internal::Layout;
 
-InterpretResult Run(const uint8_t* bytes, size_t count, CommandSet set, Layout& layout) {
+InterpretResult Run(const uint8_t* bytes, size_t count, StreamLanguage set, Layout& layout) {
   InterpretResult result;
-  const bool detect = set == CommandSet::Detect;
-  CommandSet current = detect ? DetectCommandSet(bytes, count) : set;
+  const bool detect = !set;
+  PrinterLanguage current = detect ? DetectLanguage(bytes, count) : *set;
   result.FirstSet = current;
   for (size_t i = 0; i < count;) {
     layout.Set = current;
-    size_t stop = current == CommandSet::Epson ? internal::ReadEpson(layout, bytes, count, detect, i)
+    size_t stop = current == PrinterLanguage::Epson ? internal::ReadEpson(layout, bytes, count, detect, i)
                                                : internal::ReadHp(layout, bytes, count, detect, i);
     if (stop >= count) break;
     // A print in the other command set begins here.
     layout.EndPrint();
-    current = current == CommandSet::Epson ? CommandSet::Hp : CommandSet::Epson;
+    current = current == PrinterLanguage::Epson ? PrinterLanguage::Hp : PrinterLanguage::Epson;
     i = stop;
   }
   layout.EndPrint();
@@ -70,7 +70,7 @@ InterpretResult Run(const uint8_t* bytes, size_t count, CommandSet set, Layout& 
 
 }  // namespace
 
-InterpretResult Interpret(const uint8_t* bytes, size_t count, CommandSet set, PageSink& sink) {
+InterpretResult Interpret(const uint8_t* bytes, size_t count, StreamLanguage set, PageSink& sink) {
   // First the prints too wide for the paper, then the pages.
   internal::NoPages none;
   const std::vector<internal::Narrowing> asItIs;
@@ -80,4 +80,4 @@ InterpretResult Interpret(const uint8_t* bytes, size_t count, CommandSet set, Pa
   return Run(bytes, count, set, layout);
 }
 
-}  // namespace platform::vprinter
+}  // namespace vprinter

@@ -1,10 +1,18 @@
-#include "platform/vprinter/readers.h"
+#include "vprinter/readers.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platform::vprinter::internal {
+namespace vprinter::internal {
 namespace {
+
+// The commands the reader's printing sends, from the sequences it sends.
+constexpr uint8_t Sent(PrinterCode code) { return CommandByte(PrinterLanguage::Epson, code); }
+constexpr uint8_t kBoldOn = Sent(PrinterCode::BoldOn), kBoldOff = Sent(PrinterCode::BoldOff);
+constexpr uint8_t kItalicOn = Sent(PrinterCode::ItalicOn), kItalicOff = Sent(PrinterCode::ItalicOff);
+constexpr uint8_t kUnderline = Sent(PrinterCode::UnderlineOn);
+constexpr uint8_t kPageLength = Sent(PrinterCode::PageLength);
+static_assert(Sent(PrinterCode::UnderlineOff) == kUnderline, "one command, its value says on or off");
 
 // The Epson ESC/P reader.
 class Epson {
@@ -94,10 +102,10 @@ class Epson {
         Separate();
         Reset();
         return a;
-      case 'E': case 'F': case 'G': case 'H': case '4': case '5': case '-': case 'W': case '!':
-      case 'P': case 'M': case 'g': case 15: case 14:
+      case kBoldOn: case kBoldOff: case 'G': case 'H': case kItalicOn: case kItalicOff: case kUnderline:
+      case 'W': case '!': case 'P': case 'M': case 'g': case 15: case 14:
         return Style(c, a);
-      case 'C': case '0': case '1': case '2': case '3': case 'A': case '+': case 'J': case 'j':
+      case kPageLength: case '0': case '1': case '2': case '3': case 'A': case '+': case 'J': case 'j':
       case 'l': case 'Q': case '$': case '\\':
         return Movement(c, a);
       case 'D': case 'B': case 'b':
@@ -125,13 +133,13 @@ class Epson {
   // The print's style: weight, slant, underline, width and pitch.
   size_t Style(uint8_t c, size_t a) {
     switch (c) {
-      case 'E': emphasized_ = true; break;
-      case 'F': emphasized_ = false; break;
+      case kBoldOn: emphasized_ = true; break;
+      case kBoldOff: emphasized_ = false; break;
       case 'G': doubleStrike_ = true; break;
       case 'H': doubleStrike_ = false; break;
-      case '4': italic_ = true; break;
-      case '5': italic_ = false; break;
-      case '-':
+      case kItalicOn: italic_ = true; break;
+      case kItalicOff: italic_ = false; break;
+      case kUnderline:
         return One(a, [&](int v) {
           if (On(v) || v == 2 || v == '2') underline_ = true;
           if (Off(v)) underline_ = false;
@@ -167,7 +175,7 @@ class Epson {
   // The page length, line spacing, margins and moves of the print head.
   size_t Movement(uint8_t c, size_t a) {
     switch (c) {
-      case 'C':
+      case kPageLength:
         if (!Has(a, 1)) return n_;
         if (Arg(a, 0) == 0) {  // in inches
           if (!Has(a, 2)) return n_;
@@ -304,4 +312,4 @@ size_t ReadEpson(Layout& layout, const uint8_t* p, size_t n, bool detect, size_t
   return Epson(layout, p, n, detect).Run(i);
 }
 
-}  // namespace platform::vprinter::internal
+}  // namespace vprinter::internal

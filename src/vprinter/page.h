@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/vprinter/interpreter.h"
+#include "vprinter/interpreter.h"
 
-namespace platform::vprinter::internal {
+namespace vprinter::internal {
 
 inline constexpr int64_t kInch = 1440;
 inline constexpr double kTicksPerPoint = 20.0;
@@ -64,7 +64,7 @@ class Layout {
   double X = kLeftEdge;
   int64_t Y = 0;
 
-  CommandSet Set = CommandSet::Epson;  // the set the current print is read in
+  PrinterLanguage Set = PrinterLanguage::Epson;  // the set the current print is read in
 
   int Pages() const { return pages_; }
   int Prints() const { return prints_; }
@@ -164,4 +164,4 @@ class NoPages : public PageSink {
   void EndPage() override {}
 };
 
-}  // namespace platform::vprinter::internal
+}  // namespace vprinter::internal

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/vprinter/interpreter.h"
+#include "vprinter/interpreter.h"
 
-namespace platform::vprinter {
+namespace vprinter {
 
 // Where the PDF goes as it is made.
 class PdfOutput {
@@ -33,14 +33,14 @@ struct RenderResult {
 // that only the page being made is held; out is begun at the first page,
 // and never for a stream with nothing on its pages.  The document's title
 // is title (UTF-8; none when empty), its creator and producer the project.
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, PdfOutput& out,
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, StreamLanguage set, PdfOutput& out,
                                const std::string& title = "");
 // The same into memory: pdf holds the document when Ok.
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf,
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, StreamLanguage set, std::string& pdf,
                                const std::string& title = "");
 
 // The faces the pages are set in, or an empty text when fontconfig finds no
 // monospace font at all.  Looked up once.
 std::string FontFile(bool bold, bool italic);
 
-}  // namespace platform::vprinter
+}  // namespace vprinter

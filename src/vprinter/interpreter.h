@@ -8,12 +8,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace platform::vprinter {
+#include "platform/printercodes.h"
 
-enum class CommandSet { Detect, Epson, Hp };
+namespace vprinter {
+
+using platform::PrinterLanguage;
+// The language a stream is read in: the one given, or each print's own.
+using StreamLanguage = std::optional<PrinterLanguage>;
+inline constexpr StreamLanguage kDetect{};
 
 // Consecutive characters of one line in one face and pitch.
 struct TextRun {
@@ -37,7 +43,7 @@ class PageSink {
 // was narrowed to (0: none was wider than the paper, the print is as the
 // stream has it).
 struct PrintKind {
-  CommandSet Set = CommandSet::Epson;
+  PrinterLanguage Set = PrinterLanguage::Epson;
   int NarrowedTo = 0;  // characters per inch, 12 or 17 for a 10 cpi print
   int Count = 0;
   bool operator==(const PrintKind&) const = default;
@@ -46,15 +52,15 @@ struct PrintKind {
 struct InterpretResult {
   int Pages = 0;   // pages with something on them
   int Prints = 0;  // prints with something on them
-  CommandSet FirstSet = CommandSet::Epson;
+  PrinterLanguage FirstSet = PrinterLanguage::Epson;
   std::vector<PrintKind> Kinds;  // the prints in order, those alike in a row as one
 };
 
 // The command set a stream is written in, from its escape sequences: the
 // first one only PCL or only ESC/P has decides; Epson when none does.
-CommandSet DetectCommandSet(const uint8_t* bytes, size_t count);
+PrinterLanguage DetectLanguage(const uint8_t* bytes, size_t count);
 
-// Lays out the whole stream.  With Detect, each print is read in the set
+// Lays out the whole stream.  With kDetect, each print is read in the set
 // its own sequences show, so a capture holding Epson and HP prints comes
 // out right.  A print with text past the paper's right edge is laid out
 // whole at the narrower pitch its widest line fits (12 characters per inch
@@ -62,6 +68,6 @@ CommandSet DetectCommandSet(const uint8_t* bytes, size_t count);
 // whole print, so that its columns stay aligned); text past a right margin
 // the stream set is cut off there.  Never fails: bytes it cannot make sense
 // of are skipped.
-InterpretResult Interpret(const uint8_t* bytes, size_t count, CommandSet set, PageSink& sink);
+InterpretResult Interpret(const uint8_t* bytes, size_t count, StreamLanguage set, PageSink& sink);
 
-}  // namespace platform::vprinter
+}  // namespace vprinter

@@ -1,10 +1,10 @@
-#include "platform/vprinter/page.h"
+#include "vprinter/page.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-namespace platform::vprinter::internal {
+namespace vprinter::internal {
 namespace {
 
 bool Blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
@@ -93,7 +93,7 @@ void Layout::EndPrint() {
     // 12 per inch for 10 when that fits, else the command set's condensed pitch.
     Narrowing n;
     n.Print = printNumber_;
-    n.Factor = widest_ <= 1.2 ? 10.0 / 12 : Set == CommandSet::Hp ? 0.6 : 7.0 / 12;
+    n.Factor = widest_ <= 1.2 ? 10.0 / 12 : Set == PrinterLanguage::Hp ? 0.6 : 7.0 / 12;
     n.Pitch = int(std::lround(kInch / (widestAdvance_ * n.Factor)));
     measured_.push_back(n);
   }
@@ -140,4 +140,4 @@ void Layout::Flush() {
   run_.Text.clear();
 }
 
-}  // namespace platform::vprinter::internal
+}  // namespace vprinter::internal

@@ -1,10 +1,20 @@
-#include "platform/vprinter/readers.h"
+#include "vprinter/readers.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platform::vprinter::internal {
+namespace vprinter::internal {
 namespace {
+
+// Whether ESC c and the group letter are those of a sequence the reader's
+// printing sends.
+constexpr bool GroupOf(uint8_t c, uint8_t group, PrinterCode code) {
+  return c == CommandByte(PrinterLanguage::Hp, code) && group == PclGroup(code);
+}
+
+// Where an Epson print begins: its reset, or the page length the reader's
+// printing opens a print with.
+constexpr uint8_t kEpsonPageLength = CommandByte(PrinterLanguage::Epson, PrinterCode::PageLength);
 
 // The HP PCL reader.
 class Hp {
@@ -18,7 +28,7 @@ class Hp {
     while (i < n_) {
       uint8_t c = p_[i];
       if (c == 27) {
-        if (detect_ && i + 1 < n_ && (p_[i + 1] == '@' || p_[i + 1] == 'C')) return i;
+        if (detect_ && i + 1 < n_ && (p_[i + 1] == '@' || p_[i + 1] == kEpsonPageLength)) return i;
         i = Escape(i);
         continue;
       }
@@ -114,7 +124,7 @@ class Hp {
       while (at < n_ && p_[at] != 27) ++at;
       return at;
     }
-    if (c == '&' && group == 'l') {
+    if (GroupOf(c, group, PrinterCode::PageLength)) {  // the page format
       PageFormat(t, v, any);
     } else if (c == '&' && group == 'k') {
       if (t == 'H' && v >= 0) L.Advance = L.GlyphAdvance = std::min(v, 120.0) * 12;
@@ -123,9 +133,9 @@ class Hp {
         L.Advance = L.GlyphAdvance = kInch / pitch;
       }
       if (t == 'G' && v >= 0 && v <= 3) termination_ = int(v);
-    } else if (c == '&' && group == 'd') {
-      if (t == 'D') L.Underline = true;
-      if (t == '@') L.Underline = false;
+    } else if (GroupOf(c, group, PrinterCode::UnderlineOn)) {
+      if (t == PclLetter(PrinterCode::UnderlineOn)) L.Underline = true;
+      if (t == PclLetter(PrinterCode::UnderlineOff)) L.Underline = false;
     } else if (c == '&' && group == 'a') {
       Position(t, v, sign);
     } else if (c == '&' && group == 's' && t == 'C') {
@@ -134,9 +144,9 @@ class Hp {
       if (t == 'X') L.MoveTo(From(kLeftEdge, L.X, sign, std::clamp(v, -1e6, 1e6) * 4.8), L.Y);
       if (t == 'Y')
         L.MoveTo(L.X, int64_t(From(double(L.Top), double(L.Y), sign, std::clamp(v, -1e7, 1e7) * 4.8)));
-    } else if (c == '(' && group == 's') {
-      if (t == 'B') L.Bold = v > 0;
-      if (t == 'S') L.Italic = (int(std::clamp(v, -1e6, 1e6)) & 3) == 1;
+    } else if (GroupOf(c, group, PrinterCode::BoldOn)) {  // the font: weight, slant, pitch
+      if (t == PclLetter(PrinterCode::BoldOn)) L.Bold = v > 0;
+      if (t == PclLetter(PrinterCode::ItalicOn)) L.Italic = (int(std::clamp(v, -1e6, 1e6)) & 3) == 1;
       if (t == 'H' && v > 0) L.Advance = L.GlyphAdvance = kInch / std::clamp(v, 1.0, 1000.0);
     }
     return at;
@@ -149,7 +159,7 @@ class Hp {
   void PageFormat(uint8_t t, double v, bool any) {
     const double lines = double(L.Spacing);
     switch (t) {
-      case 'P':
+      case PclLetter(PrinterCode::PageLength):
         if (v >= 1) {
           if (L.PrintHasInk()) L.EndPrint();
           L.SetPageLength(int64_t(std::min(v, 1e5) * lines));
@@ -211,4 +221,4 @@ size_t ReadHp(Layout& layout, const uint8_t* p, size_t n, bool detect, size_t i)
   return Hp(layout, p, n, detect).Run(i);
 }
 
-}  // namespace platform::vprinter::internal
+}  // namespace vprinter::internal

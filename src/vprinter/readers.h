@@ -5,9 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/vprinter/page.h"
+#include "vprinter/page.h"
 
-namespace platform::vprinter::internal {
+namespace vprinter::internal {
+
+using platform::CommandByte;
+using platform::PclGroup;
+using platform::PclLetter;
+using platform::PrinterCode;
 
 inline bool Lower(int c) { return c >= 96 && c <= 126; }
 inline bool Digit(int c) { return c >= '0' && c <= '9'; }
@@ -20,4 +25,4 @@ int Decides(const uint8_t* p, size_t n, size_t i);
 size_t ReadEpson(Layout& layout, const uint8_t* p, size_t n, bool detect, size_t i);
 size_t ReadHp(Layout& layout, const uint8_t* p, size_t n, bool detect, size_t i);
 
-}  // namespace platform::vprinter::internal
+}  // namespace vprinter::internal

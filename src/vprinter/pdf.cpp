@@ -1,4 +1,4 @@
-#include "platform/vprinter/pdf.h"
+#include "vprinter/pdf.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -11,7 +11,7 @@
 
 #include "platform/cp437.h"
 
-namespace platform::vprinter {
+namespace vprinter {
 namespace {
 
 // The document's creator and producer.
@@ -151,7 +151,7 @@ class CairoPages : public PageSink {
     utf8_.clear();
     for (char c : run.Text) {
       uint8_t b = uint8_t(c);
-      AppendUtf8(utf8_, b == 0 || b == 255 ? U' ' : kCp437ToUnicode[b]);
+      platform::AppendUtf8(utf8_, b == 0 || b == 255 ? U' ' : platform::kCp437ToUnicode[b]);
     }
     cairo_move_to(cr_, run.X, run.Baseline);
     cairo_show_text(cr_, utf8_.c_str());
@@ -240,7 +240,7 @@ std::string FontFile(bool bold, bool italic) {
   return reinterpret_cast<const char*>(file);
 }
 
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, PdfOutput& out,
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, StreamLanguage set, PdfOutput& out,
                                const std::string& title) {
   RenderResult r;
   if (FontFile(false, false).empty()) {
@@ -262,7 +262,7 @@ RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet se
   return r;
 }
 
-RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet set, std::string& pdf,
+RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, StreamLanguage set, std::string& pdf,
                                const std::string& title) {
   pdf.clear();
   MemoryOutput out(pdf);
@@ -271,4 +271,4 @@ RenderResult RenderPrintStream(const uint8_t* bytes, size_t count, CommandSet se
   return r;
 }
 
-}  // namespace platform::vprinter
+}  // namespace vprinter
