@@ -100,10 +100,10 @@ void PlainCommand(uint8_t key) {
       if (!search::Search->Text.Empty()) search::FindText(true);
       break;
     case 'T':
-      if (rights == 2 || rights == 3) output::SendToFile();
+      if (rights == document::kOutputFile || rights == document::kOutputBoth) output::SendToFile();
       break;
     case 'P':
-      if (rights == 1 || rights == 3) output::PrintText();
+      if (rights == document::kOutputPrint || rights == document::kOutputBoth) output::PrintText();
       break;
     case 'X':
       if (platform::terminal::SecureMode())
