@@ -3,20 +3,14 @@
 #include <sys/stat.h>
 
 #include "platform/process.h"
+#include "platform/strings.h"
 #include <string>
 
 namespace platform::terminal {
 namespace {
 
-std::string Lower(std::string_view value) {
-  std::string out(value);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 bool RowsUnderstood(std::string_view value) {
-  std::string v = Lower(value);
+  std::string v = platform::AsciiLower(value);
   return v == "fit" || v == "25" || v == "43" || v == "50";
 }
 
@@ -57,7 +51,7 @@ const Check kChecks[] = {
 }  // namespace
 
 std::optional<Adapter> AdapterSetting(std::string_view value) {
-  std::string v = Lower(value);
+  std::string v = platform::AsciiLower(value);
   if (v.empty() || v == "vga") return Adapter::Vga;
   if (v == "ega") return Adapter::Ega;
   if (v == "cga") return Adapter::Cga;
