@@ -13,7 +13,7 @@
 #include "platform/bios.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 #include "reader/reader.h"
 #include "search/search.h"
 #include "viewer/viewer.h"
@@ -106,7 +106,7 @@ void PlainCommand(uint8_t key) {
       if (rights == document::kOutputPrint || rights == document::kOutputBoth) output::PrintText();
       break;
     case 'X':
-      if (platform::terminal::SecureMode())
+      if (platform::SecureMode())
         output::ShowErrorWaitEsc("Running programs is turned off");
       else
         launcher::SelectProgram();

@@ -1,4 +1,4 @@
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include "platform/strings.h"
 #include <string>
 
-namespace platform::terminal {
+namespace platform {
 namespace {
 
 bool RowsUnderstood(std::string_view value) {
@@ -103,4 +103,4 @@ std::string SettingsProblem(std::string_view (*lookup)(const char* name)) {
   return {};
 }
 
-}  // namespace platform::terminal
+}  // namespace platform
