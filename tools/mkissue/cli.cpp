@@ -26,6 +26,7 @@
 #include "view.h"
 #include "writer.h"
 #include "platform/paths.h"
+#include "platform/strings.h"
 
 namespace mkissue {
 
@@ -211,13 +212,9 @@ bool ReadProgram(const std::string& path, const char* what, std::vector<uint8_t>
 
 // Whether the program a marker names is among those packed beside the reader.
 bool Carried(const std::string& name, const std::vector<std::string>& with) {
-  auto lower = [](std::string s) {
-    for (char& c : s) c = char(std::tolower(uint8_t(c)));
-    return s;
-  };
-  std::string n = lower(name);
+  std::string n = platform::AsciiLower(name);
   for (const std::string& w : with) {
-    std::string b = lower(platform::BaseName(w));
+    std::string b = platform::AsciiLower(platform::BaseName(w));
     if (b == n || (n.find('.') == std::string::npos && (b == n + ".com" || b == n + ".exe"))) return true;
   }
   return false;
