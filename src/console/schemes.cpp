@@ -8,6 +8,7 @@
 #include "document/decoder.h"
 #include "document/image.h"
 #include "platform/process.h"
+#include "platform/strings.h"
 
 namespace console {
 
@@ -38,13 +39,6 @@ constexpr SchemeRow kSchemes[kLastScheme + 1] = {
     {0x6E, 0x6F, 0x6A, 0x6B, 0x40},
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The whole text as a number: leading blanks, an optional sign, then decimal
 // digits or hexadecimal ones after '$'.  False if anything else is there.
 bool TextToNumber(std::string_view text, long& value) {
@@ -60,7 +54,7 @@ bool TextToNumber(std::string_view text, long& value) {
   if (i == text.size()) return false;
   long n = 0;
   for (; i < text.size(); ++i) {
-    int d = HexDigit(text[i]);
+    int d = platform::HexDigit(text[i]);
     if (d < 0 || d >= base) return false;
     n = n * base + d;
   }

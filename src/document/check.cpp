@@ -108,7 +108,7 @@ bool CheckCounts(const DocumentHeader& h, const Fault& fault) {
                  h.SectionStartCount, h.SectionCount);
   if (h.InfoLineCount > kMaxInfoLines)
     return fault("its info line count %u is above %d", h.InfoLineCount, kMaxInfoLines);
-  if (h.OutputRights > 3) return fault("its output rights %u are above 3", h.OutputRights);
+  if (h.OutputRights > kOutputBoth) return fault("its output rights %u are above 3", h.OutputRights);
   return true;
 }
 

@@ -24,6 +24,10 @@ constexpr int kSectionStartSlots = 140;
 constexpr int kMaxInfoLines = 10;
 constexpr int kMaxHeadings = 3;
 
+// DocumentHeader::OutputRights: which of printing and writing to a file the
+// reader offers.
+enum OutputRight : uint8_t { kOutputNone = 0, kOutputPrint = 1, kOutputFile = 2, kOutputBoth = 3 };
+
 #pragma pack(push, 1)
 // Arrays are 0-based here; the system numbers sections, headings and info
 // lines from 1, so entry i is at [i - 1].  LineIndex is the exception: entry

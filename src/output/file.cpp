@@ -12,7 +12,7 @@
 #include "output/scope.h"
 #include "platform/dosfiles.h"
 #include "platform/keycodes.h"
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 #include "viewer/viewer.h"
 
 namespace output {
@@ -79,7 +79,7 @@ uint8_t FileChar(uint8_t ch) {
 // READER_SECURE's rule for T: a plain name, and no link that would lead the
 // file elsewhere.
 bool InCurrentFolder(const platform::String80& name) {
-  if (!platform::terminal::NameInCurrentFolder(name.View())) return false;
+  if (!platform::NameInCurrentFolder(name.View())) return false;
   struct stat st;
   return lstat(platform::Dos().HostPath(name).c_str(), &st) != 0 || !S_ISLNK(st.st_mode);
 }
@@ -110,7 +110,7 @@ bool ChooseRangeAndFile(OutputState& o) {
   }
   const platform::String80 name = o.OutputFileName;
   platform::DosFiles& dos = platform::Dos();
-  if (platform::terminal::SecureMode() && !InCurrentFolder(name)) {
+  if (platform::SecureMode() && !InCurrentFolder(name)) {
     ShowCannotCreate(name, ": only a file of the current folder");
     return false;
   }

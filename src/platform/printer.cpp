@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/hostio.h"
 #include "platform/process.h"
+#include "platform/paths.h"
 
 extern char** environ;
 
@@ -77,12 +78,6 @@ void WatchChild(pid_t pid) {
 bool IsDevice(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
-}
-
-std::string Folder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A command that has ended (reaped by the handler) or a destination that
@@ -236,7 +231,7 @@ uint8_t PrinterStatus(uint8_t port) {
       struct stat st;
       if (stat(Lpt1.path.c_str(), &st) == 0)
         return S_ISREG(st.st_mode) && access(Lpt1.path.c_str(), W_OK) == 0 ? ready : notReady;
-      std::string dir = Folder(Lpt1.path);
+      std::string dir = platform::Folder(Lpt1.path);
       return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK) == 0
                  ? ready
                  : notReady;

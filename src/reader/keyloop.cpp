@@ -13,7 +13,7 @@
 #include "platform/bios.h"
 #include "platform/keycodes.h"
 #include "platform/process.h"
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 #include "reader/reader.h"
 #include "search/search.h"
 #include "viewer/viewer.h"
@@ -100,13 +100,13 @@ void PlainCommand(uint8_t key) {
       if (!search::Search->Text.Empty()) search::FindText(true);
       break;
     case 'T':
-      if (rights == 2 || rights == 3) output::SendToFile();
+      if (rights == document::kOutputFile || rights == document::kOutputBoth) output::SendToFile();
       break;
     case 'P':
-      if (rights == 1 || rights == 3) output::PrintText();
+      if (rights == document::kOutputPrint || rights == document::kOutputBoth) output::PrintText();
       break;
     case 'X':
-      if (platform::terminal::SecureMode())
+      if (platform::SecureMode())
         output::ShowErrorWaitEsc("Running programs is turned off");
       else
         launcher::SelectProgram();

@@ -33,9 +33,9 @@ platform::TextRef TitleHints() {
 
 platform::TextRef OutputKeys(uint8_t rights) {
   switch (rights) {
-    case 1: return "<P>rint, ";
-    case 2: return "<T>o file,";
-    case 3: return "<P>rint, <T>o file,";
+    case document::kOutputPrint: return "<P>rint, ";
+    case document::kOutputFile: return "<T>o file,";
+    case document::kOutputBoth: return "<P>rint, <T>o file,";
     default: return "";
   }
 }

@@ -39,7 +39,7 @@ struct TestIssue {
   uint8_t PhraseCoding = 1;
   std::vector<std::pair<uint8_t, std::string>> Phrases;  // code, phrase
   std::vector<std::string> InfoLines;
-  uint8_t OutputRights = 3;
+  uint8_t OutputRights = document::kOutputBoth;
 
   // "L001", "L002", ... as plain lines.
   static TestIssue Numbered(int count) {
@@ -117,7 +117,7 @@ struct Doc {
   std::vector<uint16_t> Sections;  // first lines, ascending
   uint8_t LeftMargin = 8;
   uint8_t PhraseCoding = 0;
-  uint8_t OutputRights = 3;
+  uint8_t OutputRights = document::kOutputBoth;
   std::vector<std::string> Phrases;  // for codes 127, 128, ...
 };
 

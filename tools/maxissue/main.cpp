@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
     if (i == 4) info = std::string(58, '=');
     PutText(h.InfoLines[i], info);
   }
-  h.OutputRights = 3;
+  h.OutputRights = document::kOutputBoth;
   h.ChunkLastLine[0] = kFirstChunkLines;
   h.ChunkLastLine[1] = kLines;
   h.LineIndex[0] = kLines;

@@ -25,6 +25,8 @@
 #include "text.h"
 #include "view.h"
 #include "writer.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
 
 namespace mkissue {
 
@@ -68,19 +70,6 @@ std::string SelfDirectory() {
   return slash == std::string::npos ? "." : self.substr(0, slash);
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
 // Whether two names are one existing file.
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -106,7 +95,7 @@ int Usage(const std::string& message) {
 // the source, beside mkissue (where the reader and its companions are
 // built) and on PATH.
 std::vector<std::string> ProgramFolders(const std::string& sourcePath) {
-  std::vector<std::string> folders{FolderOf(sourcePath), SelfDirectory()};
+  std::vector<std::string> folders{platform::Folder(sourcePath), SelfDirectory()};
   if (const char* path = std::getenv("PATH")) {
     std::string_view rest = path;
     while (!rest.empty()) {
@@ -223,13 +212,9 @@ bool ReadProgram(const std::string& path, const char* what, std::vector<uint8_t>
 
 // Whether the program a marker names is among those packed beside the reader.
 bool Carried(const std::string& name, const std::vector<std::string>& with) {
-  auto lower = [](std::string s) {
-    for (char& c : s) c = char(std::tolower(uint8_t(c)));
-    return s;
-  };
-  std::string n = lower(name);
+  std::string n = platform::AsciiLower(name);
   for (const std::string& w : with) {
-    std::string b = lower(BaseName(w));
+    std::string b = platform::AsciiLower(platform::BaseName(w));
     if (b == n || (n.find('.') == std::string::npos && (b == n + ".com" || b == n + ".exe"))) return true;
   }
   return false;
@@ -277,7 +262,7 @@ bool ReadCompanion(const std::string& path, Companion& c, std::string& error) {
   close(fd);
   if (!error.empty()) return false;
   c.Path = path;
-  c.Name = BaseName(path);
+  c.Name = platform::BaseName(path);
   c.Mode = st.st_mode & 0777;
   return true;
 }
@@ -305,8 +290,8 @@ int Pack(const Args& a, const Input& in, WarningCount& warnings) {
     }
     // The reader finds a program by its name whatever its case, as DOS did:
     // two names that differ only in case are one.
-    if (SameName(c.Name, BaseName(folder))) {
-      Report("a companion program: " + w + ": has the packed program's name " + BaseName(folder) +
+    if (SameName(c.Name, platform::BaseName(folder))) {
+      Report("a companion program: " + w + ": has the packed program's name " + platform::BaseName(folder) +
              " (give -o another folder name)");
       return 1;
     }
@@ -344,7 +329,7 @@ int Pack(const Args& a, const Input& in, WarningCount& warnings) {
   }
   // The names in the folder are the packed program's and its companions':
   // whatever stands at one is replaced, never written through.
-  if (!outputfile::WriteReplacing(folder + "/" + BaseName(folder), program.data(), program.size(), 0777, error)) {
+  if (!outputfile::WriteReplacing(folder + "/" + platform::BaseName(folder), program.data(), program.size(), 0777, error)) {
     Report(error);
     return 1;
   }
@@ -392,7 +377,7 @@ bool Compile(const std::string& fileName, const std::string& source, const Compi
   };
   ParseOptions parseOptions;
   parseOptions.Strict = options.Strict;
-  parseOptions.Folder = FolderOf(fileName);
+  parseOptions.Folder = platform::Folder(fileName);
   out.Parsed = ParseSource(source, parseOptions);
   ParseResult& parsed = out.Parsed;
   if (!options.ProgramFolders.empty()) {

@@ -197,7 +197,7 @@ std::string HeaderFault(const document::DocumentHeader& h) {
   if (h.SectionStartCount != h.SectionCount) return "section start count differs from the section count";
   if (h.HeadingCount > document::kMaxHeadings) return "more than 3 headings";
   if (h.InfoLineCount > document::kMaxInfoLines) return "more than 10 info lines";
-  if (h.OutputRights > 3) return "output rights " + Num(h.OutputRights) + " unknown";
+  if (h.OutputRights > document::kOutputBoth) return "output rights " + Num(h.OutputRights) + " unknown";
   if (h.StoredScheme > 18) return "colour scheme " + Num(h.StoredScheme) + " out of range";
   if (h.LeftMargin > 80) return "margin " + Num(h.LeftMargin) + " wider than 80";
   if (h.MenuStyle < 1 || h.MenuStyle > 50) return "menu style " + Num(h.MenuStyle) + " out of range";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/image.h"
+
 namespace mkissue {
 
 enum class LineKind { Plain, Literal, Picture, PictureNoAttr };
@@ -33,9 +35,6 @@ struct Section {
   int SourceColumn = 0;  // where the name begins in its source line
 };
 
-// Output rights as the header stores them.
-enum OutputRight : uint8_t { kOutputNone = 0, kOutputPrint = 1, kOutputFile = 2, kOutputBoth = 3 };
-
 struct Issue {
   std::string Title;
   std::vector<std::string> Headings;
@@ -45,7 +44,7 @@ struct Issue {
   int MenuStyle = 1;
   int Scheme = 0;
   int Margin = 8;
-  int Output = kOutputBoth;
+  int Output = document::kOutputBoth;
   bool PhraseCoding = true;
 };
 

@@ -91,10 +91,10 @@ bool Parser::LayoutDirective(std::string_view name, std::string_view arg, int ar
       if (auto n = Number(arg, argColumn, 0, 80, "the margin")) issue_.Margin = *n;
   } else if (name == "output") {
     if (!Once(outputSeen_, "output", 1)) return true;
-    if (word == "none") issue_.Output = kOutputNone;
-    else if (word == "print") issue_.Output = kOutputPrint;
-    else if (word == "file") issue_.Output = kOutputFile;
-    else if (word == "both") issue_.Output = kOutputBoth;
+    if (word == "none") issue_.Output = document::kOutputNone;
+    else if (word == "print") issue_.Output = document::kOutputPrint;
+    else if (word == "file") issue_.Output = document::kOutputFile;
+    else if (word == "both") issue_.Output = document::kOutputBoth;
     else Error(argColumn, "@output takes none, print, file or both");
   } else if (name == "phrases") {
     if (!Once(phrasesSeen_, "phrases", 1)) return true;

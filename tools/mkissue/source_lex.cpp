@@ -52,13 +52,6 @@ bool IsImageName(std::string_view arg) {
   return end == ".png";
 }
 
-int HexDigit(int32_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Chars Decode(std::string_view s, int firstColumn) {
   Chars out;
   out.FirstColumn = firstColumn;

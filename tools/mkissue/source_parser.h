@@ -13,6 +13,7 @@
 #include "source.h"
 #include "table.h"
 #include "wrap.h"
+#include "platform/strings.h"
 
 namespace mkissue::parsing {
 
@@ -43,7 +44,7 @@ std::string CodePointName(int32_t cp);
 std::string_view Keyword(std::string_view arg);
 // "FILE.png" or "FILE.png width=N": a picture made from an image.
 bool IsImageName(std::string_view arg);
-int HexDigit(int32_t c);
+using platform::HexDigit;
 // A line holding box-drawing or block characters is a drawing: never wrapped.
 bool HasDrawing(const std::string& text);
 // Appends count cells, merged into the last run where they match it.

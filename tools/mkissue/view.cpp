@@ -19,6 +19,7 @@
 #include "cli.h"
 #include "outputfile/outputfile.h"
 #include "text.h"
+#include "platform/paths.h"
 
 namespace mkissue {
 
@@ -182,16 +183,6 @@ int WaitReader(pid_t pid) {
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Whether the inotify events waiting on in name the file name.
 bool NamedInEvents(int in, const std::string& name) {
   alignas(inotify_event) char buf[4096];
@@ -218,7 +209,7 @@ void Ignore(int signal) {
 // without a reader, or the view is ended. Returns the exit code.
 int WatchSource(const ViewOptions& o, const std::string& image, WatchState& state, int in) {
   int code = 1;
-  std::string name = BaseName(o.Source);
+  std::string name = platform::BaseName(o.Source);
   // Without a reader, Ctrl+C ends the watch (and the temporary image goes).
   struct sigaction interrupt {};
   interrupt.sa_handler = OnInterrupt;
@@ -276,7 +267,7 @@ int ViewWatched(const ViewOptions& o, const std::string& image) {
   int code = 1;
   WatchState state;
   int in = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (in < 0 || inotify_add_watch(in, FolderOf(o.Source).c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0)
+  if (in < 0 || inotify_add_watch(in, platform::Folder(o.Source).c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0)
     PrintMessage("mkissue: cannot watch " + o.Source + ": " + std::strerror(errno));
   else
     code = WatchSource(o, image, state, in);

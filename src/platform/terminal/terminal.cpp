@@ -27,7 +27,7 @@
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/screenwriter.h"
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/vgaterminal.h"
@@ -269,7 +269,7 @@ class TerminalDisplay final : public Display {
     if (shown_.Child() == AfterChild::None) shown_.Forget();
     // The user's text mode follows the terminal's height; the program sets
     // its screen up again when it takes the change.
-    if (Chosen.FitRows) AnnounceRows(terminal::FitRows(rows_, Chosen.Kind));
+    if (Chosen.FitRows) AnnounceRows(platform::FitRows(rows_, Chosen.Kind));
   }
 
   // What goes to the terminal: screen memory, and on a terminal smaller
@@ -373,7 +373,7 @@ void StartTerminalDisplay() {
   terminal::SetShellModes(shellModes);
 
   // Settings are checked before the terminal is touched.
-  std::string problem = terminal::SettingsProblem(Setting);
+  std::string problem = platform::SettingsProblem(Setting);
   if (!problem.empty()) StartFailed(problem.c_str());
   Capabilities caps;
   if (!terminal::LoadCapabilities(nullptr, caps)) StartFailed("unknown terminal type (check TERM)");
@@ -383,9 +383,9 @@ void StartTerminalDisplay() {
 
   int width;
   int terminalRows = ScreenSize(width);
-  Adapter adapter = terminal::ChooseAdapter(Setting("READER_ADAPTER"), caps.Colours);
-  int rows = terminal::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
-  Chosen.FitRows = terminal::FitsTerminal(Setting("READER_ROWS"), adapter);
+  Adapter adapter = platform::ChooseAdapter(Setting("READER_ADAPTER"), caps.Colours);
+  int rows = platform::ChooseRows(Setting("READER_ROWS"), terminalRows, adapter);
+  Chosen.FitRows = platform::FitsTerminal(Setting("READER_ROWS"), adapter);
   Chosen.Mouse = Setting("READER_MOUSE") != "0";
   Chosen.Kind = adapter;
 

@@ -5,7 +5,7 @@
 
 #include "platform/bios.h"
 #include "platform/process.h"
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 #include "platform/web/web.h"
 
 // A setting in the address that the reader does not take: said on the page.
@@ -23,13 +23,13 @@ class WebBackend final : public Backend {
   void StartDisplay() override {
     // The same settings as in a terminal; a page has no height of its own to
     // choose the rows by, so 25 unless asked.
-    std::string problem = terminal::SettingsProblem(Setting);
+    std::string problem = platform::SettingsProblem(Setting);
     if (!problem.empty()) {
       WebStartFailed(problem.c_str());
       TerminateNow(1);
     }
-    Adapter adapter = terminal::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
-    int rows = terminal::ChooseRows(Setting("READER_ROWS"), 0, adapter);
+    Adapter adapter = platform::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);
+    int rows = platform::ChooseRows(Setting("READER_ROWS"), 0, adapter);
     std::unique_ptr<Display> display = MakePageDisplay(vga_);
     SetShutdownHook(ShutdownPage);
     StartDownloads();

@@ -14,6 +14,7 @@
 #include "platform/dosfiles.h"
 #include "platform/process.h"
 #include "platform/web/web.h"
+#include "platform/paths.h"
 
 EM_JS(void, WebOffer, (const char* name, const uint8_t* data, int size), {
   Module.readerOffer(UTF8ToString(name), HEAPU8.slice(data, data + size));
@@ -33,11 +34,6 @@ bool ReadWhole(const std::string& path, size_t from, std::vector<uint8_t>& out) 
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.insert(out.end(), buf, buf + n);
   std::fclose(f);
   return true;
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The production files, noting which of the files created are written.
@@ -93,7 +89,7 @@ class DownloadingFiles final : public DosFiles {
       std::vector<uint8_t> bytes;
       struct stat st;
       if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(path, 0, bytes)) continue;
-      WebOffer(BaseName(path).c_str(), bytes.data(), int(bytes.size()));
+      WebOffer(platform::BaseName(path).c_str(), bytes.data(), int(bytes.size()));
     }
     Pending.clear();
   }
@@ -140,7 +136,7 @@ void OfferDownloads() {
   std::vector<uint8_t> bytes;
   if (!ReadWhole(printer, PrintedBefore, bytes)) return;
   PrintedBefore += bytes.size();
-  std::string name = BaseName(printer);
+  std::string name = platform::BaseName(printer);
   if (name.size() < 4 || name.compare(name.size() - 4, 4, ".prn") != 0) name += ".prn";
   WebOffer(name.c_str(), bytes.data(), int(bytes.size()));
 }

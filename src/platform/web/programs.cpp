@@ -11,6 +11,7 @@
 #include "platform/linked.h"
 #include "platform/process.h"
 #include "platform/web/web.h"
+#include "platform/strings.h"
 
 namespace platform {
 namespace {
@@ -25,17 +26,11 @@ std::vector<Linked>& Programs() {
   return programs;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return s;
-}
-
 uint16_t StartLinked(const char* hostPath, int, char**) {
   std::string name = hostPath;
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) name.erase(0, slash + 1);
-  name = Lower(name);
+  name = platform::AsciiLower(name);
   for (const Linked& p : Programs())
     if (p.Name == name || p.Name + ".exe" == name || p.Name + ".com" == name) {
       p.Entry();
@@ -47,7 +42,7 @@ uint16_t StartLinked(const char* hostPath, int, char**) {
 }  // namespace
 
 bool LinkProgram(const char* name, LinkedMain entry) {
-  Programs().push_back({Lower(name), entry});
+  Programs().push_back({platform::AsciiLower(name), entry});
   return true;
 }
 

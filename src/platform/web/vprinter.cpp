@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "vprinter/interpreter.h"
 #include "platform/web/web.h"
+#include "platform/paths.h"
 
 EM_JS(void, WebPrint, (const char* name, const char* html), {
   Module.readerPrint(UTF8ToString(name), UTF8ToString(html));
@@ -106,11 +107,6 @@ class HtmlPages final : public PageSink {
   double width_ = 0, height_ = 0;
 };
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 class PagePdfPrinter final : public PdfPrinter {
  public:
   // The browser's print dialog is always there.
@@ -128,7 +124,7 @@ class PagePdfPrinter final : public PdfPrinter {
     InterpretResult r =
         vprinter::Interpret(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kDetect, pages);
     if (r.Pages == 0) return true;
-    std::string name = BaseName(path);
+    std::string name = platform::BaseName(path);
     WebPrint(name.c_str(), pages.Document(title.empty() ? name : title).c_str());
     return true;
   }

@@ -19,7 +19,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/terminal/keys.h"
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 #include "reader/reader.h"
 
 int main(int argc, char** argv) {
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   platform::StartProgram(int(args.size() - 1), args.data());
   platform::InitMemoryImage();
   document::LoadIssue();
-  platform::Adapter adapter = platform::terminal::AdapterSetting(argv[3]).value_or(platform::Adapter::Vga);
-  platform::StartHeadlessVideo(adapter, platform::terminal::ChooseRows(argv[2], 25, adapter));
+  platform::Adapter adapter = platform::AdapterSetting(argv[3]).value_or(platform::Adapter::Vga);
+  platform::StartHeadlessVideo(adapter, platform::ChooseRows(argv[2], 25, adapter));
 
   std::string line;
   platform::terminal::KeyDecoder decoder;

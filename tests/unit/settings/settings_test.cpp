@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 
 using platform::Adapter;
-using platform::terminal::AdapterSetting;
-using platform::terminal::ChooseRows;
-using platform::terminal::SettingsProblem;
+using platform::AdapterSetting;
+using platform::ChooseRows;
+using platform::SettingsProblem;
 
 TEST(TerminalSettings, Adapter) {
   EXPECT_EQ(AdapterSetting(""), Adapter::Vga);
@@ -21,7 +21,7 @@ TEST(TerminalSettings, Adapter) {
 }
 
 TEST(TerminalSettings, AdapterOnATerminalWithoutColours) {
-  using platform::terminal::ChooseAdapter;
+  using platform::ChooseAdapter;
   // Without colours the monochrome look, unless the user chose an adapter.
   EXPECT_EQ(ChooseAdapter("", 0), Adapter::Mono);
   EXPECT_EQ(ChooseAdapter("", 8), Adapter::Vga);
@@ -101,7 +101,7 @@ TEST(TerminalSettings, ValuesNotUnderstoodAreNamedWithWhatIsTaken) {
 }
 
 TEST(TerminalSettings, SecureModeWritesOnlyPlainNamesOfTheCurrentFolder) {
-  using platform::terminal::NameInCurrentFolder;
+  using platform::NameInCurrentFolder;
   for (const char* name : {"issue.txt", "NOTES", "a.b.c", "~x"}) EXPECT_TRUE(NameInCurrentFolder(name)) << name;
   // Folders both ways, drives (C: is READER_DRIVE_C's folder), climbing, nothing.
   for (const char* name : {"/tmp/x", "sub/x", "..\\x", "\\x", "C:x", "..", "x..y", ""})

@@ -1,22 +1,16 @@
-#include "platform/terminal/settings.h"
+#include "platform/settings.h"
 
 #include <sys/stat.h>
 
 #include "platform/process.h"
+#include "platform/strings.h"
 #include <string>
 
-namespace platform::terminal {
+namespace platform {
 namespace {
 
-std::string Lower(std::string_view value) {
-  std::string out(value);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 bool RowsUnderstood(std::string_view value) {
-  std::string v = Lower(value);
+  std::string v = platform::AsciiLower(value);
   return v == "fit" || v == "25" || v == "43" || v == "50";
 }
 
@@ -57,7 +51,7 @@ const Check kChecks[] = {
 }  // namespace
 
 std::optional<Adapter> AdapterSetting(std::string_view value) {
-  std::string v = Lower(value);
+  std::string v = platform::AsciiLower(value);
   if (v.empty() || v == "vga") return Adapter::Vga;
   if (v == "ega") return Adapter::Ega;
   if (v == "cga") return Adapter::Cga;
@@ -109,4 +103,4 @@ std::string SettingsProblem(std::string_view (*lookup)(const char* name)) {
   return {};
 }
 
-}  // namespace platform::terminal
+}  // namespace platform

@@ -1,5 +1,5 @@
-// Start-up choices of the terminal back end, and the check of the settings
-// the reader reads from the environment.
+// Start-up choices of the back ends (the adapter and the rows the settings ask
+// for), and the check of the settings the reader reads from the environment.
 #pragma once
 
 #include <optional>
@@ -8,7 +8,7 @@
 
 #include "platform/bios.h"
 
-namespace platform::terminal {
+namespace platform {
 
 // READER_ADAPTER: "vga" (also when unset), "ega", "cga", "mono", in any
 // case; nothing for another value.
@@ -43,4 +43,4 @@ bool NameInCurrentFolder(std::string_view name);
 // unset.
 std::string SettingsProblem(std::string_view (*lookup)(const char* name));
 
-}  // namespace platform::terminal
+}  // namespace platform
