@@ -11,22 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/writeall.h"
+
 namespace outputfile {
 namespace {
 
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t w = write(fd, p, size);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    size -= size_t(w);
-  }
-  return true;
-}
+using platform::WriteAll;
 
 bool WriteAtomic(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error) {
   std::string temp = path + ".XXXXXX";

@@ -10,17 +10,6 @@
 
 namespace platform {
 
-void WriteAll(int fd, const void* bytes, size_t count) {
-  const char* data = static_cast<const char*>(bytes);
-  while (count > 0) {
-    ssize_t n = write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    count -= size_t(n);
-  }
-}
-
 ssize_t WriteQuietly(int fd, const void* bytes, size_t count) {
   sigset_t pipeSig, old;
   sigemptyset(&pipeSig);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/writeall.h"
+
 namespace platform {
 
 // write() with SIGPIPE held back and taken away, retried when a signal
@@ -13,9 +15,6 @@ namespace platform {
 // the end of the program.
 ssize_t WriteQuietly(int fd, const void* bytes, size_t count);
 
-// write() until done or failed, retried when a signal interrupts it; safe
-// in a signal handler.
-void WriteAll(int fd, const void* bytes, size_t count);
 
 // The folders of a PATH-style list, in order, empty ones kept.
 std::vector<std::string> SearchPathFolders(const std::string& list);
