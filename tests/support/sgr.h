@@ -46,4 +46,32 @@ inline void ApplySgr(const std::string& body, Pen& pen) {
   }
 }
 
+// A cell of a captured row: its glyph (UTF-8) and the pen it was drawn in.
+struct Cell : Pen {
+  std::string Glyph;
+};
+
+// One row of `capture-pane -e` as cells.  tmux gives a change of pen once,
+// so pen carries over from the row before and is left as the row ends.
+inline std::vector<Cell> CellsOfRow(const std::string& line, Pen& pen) {
+  std::vector<Cell> cells;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      size_t end = line.find_first_of("ABCDEFGHJKmsu", i + 2);
+      if (end == std::string::npos) break;
+      if (line[end] == 'm') ApplySgr(line.substr(i + 2, end - i - 2), pen);
+      i = end + 1;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    Cell cell;
+    static_cast<Pen&>(cell) = pen;
+    cell.Glyph = line.substr(i, len);
+    cells.push_back(cell);
+    i += len;
+  }
+  return cells;
+}
+
 }  // namespace testsupport

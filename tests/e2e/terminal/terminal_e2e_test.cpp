@@ -20,34 +20,7 @@ namespace {
 
 std::string Probe(const std::string& args = "") { return testsupport::ShellQuote(BinPath("termprobe")) + args; }
 
-struct Cell : testsupport::Pen {
-  std::string Glyph;
-};
-
-// One captured row with its SGR sequences turned into cell colours; the pen
-// carries over from the row before.
-std::vector<Cell> ParseRow(const std::string& line, Cell& pen) {
-  std::vector<Cell> cells;
-  for (size_t i = 0; i < line.size();) {
-    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-      size_t end = line.find_first_of("ABCDEFGHJKmsu", i + 2);
-      if (end == std::string::npos) break;
-      if (line[end] == 'm') testsupport::ApplySgr(line.substr(i + 2, end - i - 2), pen);
-      i = end + 1;
-      continue;
-    }
-    size_t len = 1;
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    Cell cell = pen;
-    cell.Glyph = line.substr(i, len);
-    cells.push_back(cell);
-    i += len;
-  }
-  return cells;
-}
+using testsupport::Cell;
 
 std::string Utf8(char32_t cp) {
   std::string s;
@@ -100,7 +73,7 @@ TEST(TerminalDisplay, ShowsEveryAttributeAsItsColours) {
   ASSERT_GE(lines.size(), 21u);
   std::vector<std::vector<Cell>> rows;
   Cell pen;
-  for (const std::string& line : lines) rows.push_back(ParseRow(line, pen));
+  for (const std::string& line : lines) rows.push_back(testsupport::CellsOfRow(line, pen));
   const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int a = 0; a < 256; ++a) {
     const std::vector<Cell>& cells = rows[size_t(5 + a / 16)];
@@ -120,7 +93,7 @@ TEST(TerminalDisplay, EightColourTerminalShowsBrightAsBoldOnDarkBackgrounds) {
   ASSERT_GE(lines.size(), 21u);
   Cell pen;
   std::vector<std::vector<Cell>> rows;
-  for (const std::string& line : lines) rows.push_back(ParseRow(line, pen));
+  for (const std::string& line : lines) rows.push_back(testsupport::CellsOfRow(line, pen));
   struct Case {
     int attr, fg, bg;
     bool bold;

@@ -24,22 +24,16 @@ namespace {
 std::string VisibleCells(const std::string& capture) {
   std::string out;
   testsupport::Pen pen;
-  for (size_t i = 0; i < capture.size();) {
-    char c = capture[i];
-    if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
-      size_t end = capture.find_first_of("ABCDEFGHJKmsu", i + 2);
-      if (end == std::string::npos) break;
-      if (capture[end] == 'm') testsupport::ApplySgr(capture.substr(i + 2, end - i - 2), pen);
-      i = end + 1;
-      continue;
-    }
-    size_t len = (uint8_t(c) >= 0xF0) ? 4 : (uint8_t(c) >= 0xE0) ? 3 : (uint8_t(c) >= 0xC0) ? 2 : 1;
-    if (c == '\n')
-      out += '\n';
-    else if (c != ' ')
-      out += capture.substr(i, len) + "(" + std::to_string(pen.Fg) + "," + std::to_string(pen.Bg) +
-             (pen.Bold ? "b" : "") + (pen.Blink ? "k" : "") + (pen.Reverse ? "r" : "") + (pen.Underline ? "u" : "") + ")";
-    i += len;
+  for (size_t at = 0; at <= capture.size();) {
+    size_t nl = capture.find('\n', at);
+    std::string line = capture.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    for (const testsupport::Cell& c : testsupport::CellsOfRow(line, pen))
+      if (c.Glyph != " ")
+        out += c.Glyph + "(" + std::to_string(c.Fg) + "," + std::to_string(c.Bg) + (c.Bold ? "b" : "") +
+               (c.Blink ? "k" : "") + (c.Reverse ? "r" : "") + (c.Underline ? "u" : "") + ")";
+    if (nl == std::string::npos) break;
+    out += '\n';
+    at = nl + 1;
   }
   return out;
 }

@@ -33,20 +33,8 @@ std::string Number(int n, int width) {
 testsupport::Pen PenAt(const std::vector<std::string>& lines, int row, int column) {
   testsupport::Pen pen;
   for (int r = 1; r <= row && r <= int(lines.size()); ++r) {
-    const std::string& line = lines[size_t(r - 1)];
-    int at = 0;
-    for (size_t i = 0; i < line.size();) {
-      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-        size_t end = line.find_first_of("ABCDEFGHJKmsu", i + 2);
-        if (end == std::string::npos) break;
-        if (line[end] == 'm') testsupport::ApplySgr(line.substr(i + 2, end - i - 2), pen);
-        i = end + 1;
-        continue;
-      }
-      if (r == row && ++at == column) return pen;
-      unsigned char c = static_cast<unsigned char>(line[i]);
-      i += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    }
+    std::vector<testsupport::Cell> cells = testsupport::CellsOfRow(lines[size_t(r - 1)], pen);
+    if (r == row && column >= 1 && column <= int(cells.size())) return cells[size_t(column - 1)];
   }
   return pen;
 }
