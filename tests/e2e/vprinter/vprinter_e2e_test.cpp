@@ -269,6 +269,16 @@ class PrinterInTerminal : public ::testing::Test {
   // P for the whole issue on printer kind E or H with a page length; with
   // stopAfterPage, a pause after each page, and N at the first.
   static void PrintWhole(TmuxSession& t, char kind, int pageLength, bool stopAfterPage = false) {
+    StartPrintWhole(t, kind, pageLength, stopAfterPage);
+    if (HasFatalFailure()) return;
+    if (stopAfterPage) {
+      ASSERT_TRUE(t.WaitFor("Continue with next page"));
+      t.SendKeys("n");
+    }
+    ASSERT_TRUE(WaitForStatus(t, 120000)) << Bottom(t);
+  }
+  // The questions of such a print answered; the print is then under way.
+  static void StartPrintWhole(TmuxSession& t, char kind, int pageLength, bool stopAfterPage = false) {
     t.SendKeys("p");
     ASSERT_TRUE(t.WaitFor("<E>pson"));
     t.SendKeys(std::string(1, kind));
@@ -281,11 +291,6 @@ class PrinterInTerminal : public ::testing::Test {
     t.SendKeys(stopAfterPage ? "y" : "Enter");
     ASSERT_TRUE(t.WaitFor("Use alternative line drawing"));
     t.SendKeys("Enter");
-    if (stopAfterPage) {
-      ASSERT_TRUE(t.WaitFor("Continue with next page"));
-      t.SendKeys("n");
-    }
-    ASSERT_TRUE(WaitForStatus(t, 120000)) << Bottom(t);
   }
 
   // Epson at 66 lines and HP at 72, appended in one capture, then prn2pdf:
@@ -564,17 +569,8 @@ TEST_F(PrinterInTerminal, APdfPrintOnAFullDiskIsAFailedPrint) {
   RunCapture("dd if=/dev/zero of=" + ShellQuote(disk + "/filler") + " bs=1k count=92 2>/dev/null");
   auto t = Reader(Sample, Dir, disk + "/issue.pdf");
   EXPECT_EQ(t->Tmux("display-message -p -t 0 '#{window_bell_flag}'"), "0\n");
-  t->SendKeys("p");
-  ASSERT_TRUE(t->WaitFor("<E>pson"));
-  t->SendKeys("E");
-  ASSERT_TRUE(t->WaitFor("<W>hole"));
-  t->SendKeys("w");
-  ASSERT_TRUE(t->WaitFor("Printing page length:"));
-  t->SendKeys("Enter");
-  ASSERT_TRUE(t->WaitFor("Pause after each page"));
-  t->SendKeys("Enter");
-  ASSERT_TRUE(t->WaitFor("Use alternative line drawing"));
-  t->SendKeys("Enter");
+  StartPrintWhole(*t, 'E', 66);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(t->WaitFor("Printer not ready", 60000)) << t->Capture();
   EXPECT_EQ(t->Tmux("display-message -p -t 0 '#{window_bell_flag}'"), "1\n");
   EXPECT_EQ(RunCapture("ls -A " + ShellQuote(disk)), "filler\n");
@@ -599,17 +595,8 @@ TEST_F(PrinterInTerminal, AReaderKilledMidPrintLeavesNoPdf) {
                                    << "\necho $? > " << ShellQuote(work + "/code") << "\n";
   chmod((work + "/prn2pdf").c_str(), 0755);
   auto t = Reader(MAG_MAX_IMAGE, work, "out.pdf", work + "/reader");
-  t->SendKeys("p");
-  ASSERT_TRUE(t->WaitFor("<E>pson"));
-  t->SendKeys("E");
-  ASSERT_TRUE(t->WaitFor("<W>hole"));
-  t->SendKeys("w");
-  ASSERT_TRUE(t->WaitFor("Printing page length:"));
-  t->SendKeys("Enter");
-  ASSERT_TRUE(t->WaitFor("Pause after each page"));
-  t->SendKeys("Enter");
-  ASSERT_TRUE(t->WaitFor("Use alternative line drawing"));
-  t->SendKeys("Enter");
+  StartPrintWhole(*t, 'E', 66);
+  if (HasFatalFailure()) return;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int pid = 0;
   while (!(std::ifstream(work + "/reader.pid") >> pid) && std::chrono::steady_clock::now() < until)
