@@ -12,7 +12,7 @@
 //                [--prn2pdf PRN2PDF] [--maxissue MAXISSUE] [--bench | --shots DIR]
 // SOURCE is the issue the site was made of; prn2pdf and maxissue are found
 // beside mkissue unless given; --cells is not needed for --bench or --shots.
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -743,6 +743,19 @@ async function tests() {
     const diff = differences(await screenOf(page), nativeScreen(mainImage, []));
     check('the site opens from the disk', diff.length === 0 && (await page.title()) === title, diff.join('; '));
     await page.close();
+    // A browser that cannot turn base64 into bytes itself: the page does
+    // it, for the module and for the issue.
+    {
+      const old = await browser.newPage();
+      await old.evaluateOnNewDocument(() => { delete Uint8Array.fromBase64; });
+      await old.goto(`${base}/issue/`);
+      await old.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
+      const seen = await old.evaluate(() => typeof Uint8Array.fromBase64);
+      const oldDiff = differences(await screenOf(old), nativeScreen(mainImage, []));
+      check('without Uint8Array.fromBase64 the reader starts as well', seen === 'undefined' && oldDiff.length === 0,
+            `${seen}; ${oldDiff.join('; ')}`);
+      await old.close();
+    }
     // -o FILE.html: one page with everything inside, from the disk and from
     // a server.
     for (const address of ['file://' + oneSite, `${base}/one/issue.html`]) {
@@ -865,11 +878,82 @@ async function tests() {
   }
 }
 
+const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
+
+// Page load to the first screen as a reader's browser does it: Chromium
+// started on its own, no test driver attached to the page (an attached
+// driver has V8 keep a detailed stack for every error raised, and the
+// module's file system raises them as it starts).  A blank page sends the
+// browser to each load in turn, n for each site, alternating, after one
+// each that is not counted (the browser's own first start); each reports
+// its figures here and goes back to the blank page.  Gives for each site
+// [first screens, module script running, WebAssembly ready].
+async function unattendedLoads(dirs, n) {
+  const order = [];
+  for (let i = 0; i <= n; ++i) order.push(...Object.keys(dirs));
+  const uncounted = Object.keys(dirs).length;
+  const figures = Object.fromEntries(Object.keys(dirs).map((name) => [name, [[], [], []]]));
+  let at = 0, finished, failed;
+  const done = new Promise((resolve, reject) => { finished = resolve; failed = reject; });
+  const report = `<script>(function wait() {
+  if (!(window.Module && Module.readerFirstScreen)) return setTimeout(wait, 5);
+  var t = [Module.readerFirstScreen, Module.readerScriptAt, Module.readerStartAt];
+  fetch('/report', {method: 'POST', body: JSON.stringify(t)}).then(function() { location.href = '/next'; });
+})();</script>`;
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    if (url.pathname === '/report') {
+      let body = '';
+      req.on('data', (chunk) => { body += chunk; });
+      req.on('end', () => {
+        if (at >= uncounted) JSON.parse(body).forEach((t, i) => figures[order[at]][i].push(t));
+        res.end();
+        if (++at === order.length) finished();
+      });
+      return;
+    }
+    if (url.pathname === '/next') {
+      res.writeHead(200, {'Content-Type': 'text/html'});
+      return res.end(at < order.length ? `<script>location.href = '/${order[at]}/';</script>` : '');
+    }
+    const [, site, ...rest] = url.pathname.split('/');
+    const file = path.join(dirs[site] || '/nonexistent', rest.join('/') || 'index.html');
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404);
+        return res.end();
+      }
+      if (path.basename(file) === 'index.html') data = Buffer.concat([data, Buffer.from(report)]);
+      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+      res.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const browser = spawn(chromium(), [
+    '--headless', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--window-size=1300,900',
+    `--user-data-dir=${fs.mkdtempSync(path.join(tmp, 'unattended-'))}`,
+    `http://127.0.0.1:${server.address().port}/next`], {stdio: 'ignore'});
+  browser.on('exit', (code) => failed(new Error(`chromium ended (${code}) after ${at} of ${order.length} loads`)));
+  const timer = setTimeout(() => failed(new Error(`${at} of ${order.length} loads reported in 120 s`)), 120000);
+  try {
+    await done;
+  } finally {
+    clearTimeout(timer);
+    browser.removeAllListeners('exit');
+    browser.kill();
+    server.close();
+  }
+  return figures;
+}
+
 // The figures: the site's size gzipped (three files and one), and page
 // load to the first screen in the canvas, medians of 11 fresh pages, for the
-// shipped issue and for the largest issue the format holds (maxissue).
+// shipped issue and for the largest issue the format holds (maxissue):
+// without a driver attached (the figure a reader meets), and with the
+// test driver attached, as the tests open pages.
 async function bench() {
-  const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
   const gz = (file) => zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
   const sites = [['the shipped issue', 'issue', args.site, oneSite]];
   const maxissue = args.maxissue || path.join(path.dirname(args.mkissue), 'maxissue');
@@ -880,11 +964,17 @@ async function bench() {
     execFileSync(args.mkissue, ['web', image, '-o', path.join(tmp, 'max.html')]);
     sites.push(['the largest issue', 'max', path.join(tmp, 'max'), path.join(tmp, 'max.html')]);
   }
+  const unattended = await unattendedLoads(Object.fromEntries(sites.map(([, site, dir]) => [site, dir])), 11);
+  const shown = (a) => `median ${median(a).toFixed(1)} ms of ${a.length} (${a.map((x) => x.toFixed(0)).join(' ')})`;
   for (const [name, site, dir, one] of sites) {
     const files = ['reader.js', 'issue.js', 'index.html'];
     const sizes = files.map((f) => gz(path.join(dir, f)));
     console.log(`${name}: site ${sizes.reduce((x, y) => x + y)} bytes gzipped (` +
                 files.map((f, i) => `${f} ${sizes[i]}`).join(', ') + `); one file ${gz(one)} bytes gzipped`);
+    const [firsts, scriptsAt, startsAt] = unattended[site];
+    console.log(`  page load to first screen, no driver attached: ${shown(firsts)}`);
+    console.log(`    of which: module script running at ${median(scriptsAt).toFixed(1)} ms, ` +
+                `WebAssembly ready at ${median(startsAt).toFixed(1)} ms`);
     const loads = [], scripts = [], starts = [];
     for (let i = 0; i < 11; ++i) {
       const page = await open(site);
@@ -894,9 +984,8 @@ async function bench() {
       starts.push(t[2]);
       await page.close();
     }
-    console.log(`  page load to first screen: median ${median(loads).toFixed(1)} ms of 11 ` +
-                `(${loads.map((x) => x.toFixed(0)).join(' ')})`);
-    console.log(`  of which: module script running at ${median(scripts).toFixed(1)} ms, ` +
+    console.log(`  page load to first screen, test driver attached: ${shown(loads)}`);
+    console.log(`    of which: module script running at ${median(scripts).toFixed(1)} ms, ` +
                 `WebAssembly ready at ${median(starts).toFixed(1)} ms`);
   }
   const page = await open('issue');
