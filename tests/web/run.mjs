@@ -47,6 +47,7 @@ const K = {
   F10: {dom: 'F10', term: '1b5b32317e'},
   Tab: {dom: 'Tab', term: '09'},
   Esc: {dom: 'Escape', term: '1b'},
+  Backspace: {dom: 'Backspace', term: '7f'},
   Enter: {dom: 'Enter', term: '0d'},
   CtrlC: {dom: 'KeyC', mods: ['Control'], term: '03'},
   // A wheel step, and the terminal's mouse report of it (SGR, buttons 65 and 64).
@@ -526,14 +527,22 @@ async function touchTests() {
   await tap(page, await cell(page, status.indexOf('<F>') + 2, 25));
   await page.waitForFunction(() => Module.readerAsking, {timeout: 5000});
   const focused = await page.evaluate(() => document.activeElement.id);
-  for (const c of 'screen') {
+  // A phone's keyboard sends no key events for what it types, only input
+  // events on the field: characters, a deletion, a line break.
+  const typed = async (send) => {
     const before = await waits(page);
-    await page.keyboard.sendCharacter(c);
+    await send();
     await page.waitForFunction((n) => Module.readerKeys.length === 0 && Module.readerKeyWaits > n, {timeout: 20000}, before);
-  }
-  await tap(page, await button(page, 'Enter'));
+  };
+  const edit = (inputType) => page.evaluate((type) => document.getElementById('typing').dispatchEvent(
+      new InputEvent('beforeinput', {inputType: type, bubbles: true, cancelable: true})), inputType);
+  for (const c of 'screex') await typed(() => page.keyboard.sendCharacter(c));
+  await typed(() => edit('deleteContentBackward'));
+  await typed(() => page.keyboard.sendCharacter('n'));
+  await same('text typed into F through it, a letter deleted', page, [K.Esc, ...text('Fscreex'), K.Backspace, ...text('n')]);
+  await typed(() => edit('insertLineBreak'));
   check('a question takes the phone\'s keyboard', focused === 'typing', focused);
-  await same('text typed into F through it', page, [K.Esc, ...text('Fscreen'), K.Enter]);
+  await same('and Enter from it', page, [K.Esc, ...text('Fscreex'), K.Backspace, ...text('n'), K.Enter]);
   // Hidden, the bar leaves its button; a desktop has no bar unless asked.
   const hidden = await page.evaluate(() => {
     document.getElementById('keys-hide').click();
@@ -836,9 +845,11 @@ async function tests() {
   await printTests();
 
   // X: linedemo runs in the page (mode 13h on the canvas) and the reader
-  // comes back through the pause.
-  {
-    const page = await open('issue');
+  // comes back through the pause; on a phone, its question takes the
+  // phone's keyboard, which sends input events only.
+  const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+  for (const [where, viewport] of [['', undefined], [' on a phone', phone]]) {
+    const page = await open('issue', '', '', viewport);
     // The demo's marker on the screen, the search's highlight gone again.
     for (const k of [K.Esc, ...text('F'), ...text('Press X to run'), K.Enter, ...text('G'), K.PgDn, K.PgUp])
       await press(page, k);
@@ -859,20 +870,28 @@ async function tests() {
     await page.waitForFunction(() => Module.readerChildReads, {timeout: 10000});
     // The image went to expanded memory: no swap file on drive C:.
     const root = await page.evaluate(() => FS.readdir('/'));
-    check('the reader is swapped out to expanded memory', !root.some((f) => f.startsWith('rdswap')), root.join(' '));
+    check('the reader is swapped out to expanded memory' + where, !root.some((f) => f.startsWith('rdswap')), root.join(' '));
     const started = await page.evaluate(() => Module.readerKeyWaits);
-    await page.keyboard.type('20');
-    await page.keyboard.press('Enter');
+    if (viewport) {
+      const focused = await page.evaluate(() => document.activeElement.id);
+      check('linedemo\'s question takes the phone\'s keyboard', focused === 'typing', focused);
+      for (const c of '20') await page.keyboard.sendCharacter(c);
+      await page.evaluate(() => document.getElementById('typing').dispatchEvent(
+          new InputEvent('beforeinput', {inputType: 'insertLineBreak', bubbles: true, cancelable: true})));
+    } else {
+      await page.keyboard.type('20');
+      await page.keyboard.press('Enter');
+    }
     await page.waitForFunction((n) => Module.readerKeyWaits > n, {timeout: 30000}, started);
     const sizes = await page.evaluate(() => Module.readerSizes);
-    check('linedemo drew in 320 x 200', sizes.includes('320x200'), sizes.join(' '));
+    check('linedemo drew in 320 x 200' + where, sizes.includes('320x200'), sizes.join(' '));
     const pause = await screenOf(page);
     const rows = [...Array(pause.rows).keys()].map((r) => rowText(pause, r + 1));
-    check('the pause before the reader comes back',
+    check('the pause before the reader comes back' + where,
           rows.some((r) => r.includes('Press any key to return to text viewer')), rows.join('|'));
     await press(page, K.Enter);
     const after = await screenOf(page);
-    check('the reader came back as it was', differences(after, before).length === 0,
+    check('the reader came back as it was' + where, differences(after, before).length === 0,
           differences(after, before).join('; '));
     await page.close();
   }
