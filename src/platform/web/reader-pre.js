@@ -14,24 +14,15 @@
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', {alpha: false});
 
-  // Bytes from base64: by the browser where it can (a loop over a few
-  // hundred kilobytes costs the start several milliseconds).
-  function fromBase64(text) {
-    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-    var raw = atob(text), bytes = new Uint8Array(raw.length);
-    for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-    return bytes;
-  }
-  // The WebAssembly is inside this script, as base64: decoded at once and
-  // compiled while the page goes on.
+  // The WebAssembly comes compiled, or compiling, from the top of this
+  // file (reader-wasm.js).
   Module['instantiateWasm'] = function(imports, receive) {
-    var comma = wasmBinaryFile.indexOf(',');
-    var got = wasmBinaryFile.slice(0, 5) == 'data:' && Uint8Array.fromBase64 ?
-        Promise.resolve(Uint8Array.fromBase64(wasmBinaryFile.slice(comma + 1))) :
-        fetch(wasmBinaryFile).then(function(r) { return r.arrayBuffer(); });
-    got.then(function(bytes) { return WebAssembly.instantiate(bytes, imports); })
-       .then(function(r) { receive(r.instance, r.module); },
-             function(e) { err('the reader could not start: ' + e); abort(e); });
+    readerWasm.then(function(module) {
+      return WebAssembly.instantiate(module, imports).then(function(instance) { receive(instance, module); });
+    }).catch(function(e) {
+      err('the reader could not start: ' + e);
+      abort(e);
+    });
     return {};
   };
 
@@ -41,7 +32,7 @@
     ENV['READER_PRINTER'] = 'lpt1.pdf';
     query.forEach(function(value, key) { if (names[key]) ENV[names[key]] = value; });
     FS.chdir('/home/web_user');
-    FS.writeFile('/issue.img', fromBase64(typeof READER_ISSUE_IMAGE == 'string' ? READER_ISSUE_IMAGE : ''));
+    FS.writeFile('/issue.img', readerBytes(typeof READER_ISSUE_IMAGE == 'string' ? READER_ISSUE_IMAGE : ''));
     ENV['READER_ISSUE'] = '/issue.img';
   }]);
 
