@@ -905,8 +905,11 @@ const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
 // module's file system raises them as it starts).  A blank page sends the
 // browser to each load in turn, n for each site, alternating, after one
 // each that is not counted (the browser's own first start); each reports
-// its figures here and goes back to the blank page.  Gives for each site
-// [first screens, module script running, WebAssembly ready].
+// its figures here and goes back to the blank page.  Every load is on an
+// address of its own (127.0.0.2, .3, ...), a site of its own to the browser:
+// a new page process, which has compiled nothing yet, as on a first visit.
+// Gives for each site [first screens, module script running, WebAssembly
+// ready].
 async function unattendedLoads(dirs, n) {
   const order = [];
   for (let i = 0; i <= n; ++i) order.push(...Object.keys(dirs));
@@ -933,7 +936,7 @@ async function unattendedLoads(dirs, n) {
     }
     if (url.pathname === '/next') {
       res.writeHead(200, {'Content-Type': 'text/html'});
-      return res.end(at < order.length ? `<script>location.href = '/${order[at]}/';</script>` : '');
+      return res.end(at < order.length ? `<script>location.href = '${address(at)}/${order[at]}/';</script>` : '');
     }
     const [, site, ...rest] = url.pathname.split('/');
     const file = path.join(dirs[site] || '/nonexistent', rest.join('/') || 'index.html');
@@ -948,6 +951,14 @@ async function unattendedLoads(dirs, n) {
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  const address = (load) => `http://127.0.0.${load + 2}:${port}`;
+  const servers = [server];
+  for (let load = 0; load < order.length; ++load) {
+    const other = http.createServer(server.listeners('request')[0]);
+    await new Promise((resolve) => other.listen(port, `127.0.0.${load + 2}`, resolve));
+    servers.push(other);
+  }
   const browser = spawn(chromium(), [
     '--headless', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
     '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -962,7 +973,7 @@ async function unattendedLoads(dirs, n) {
     clearTimeout(timer);
     browser.removeAllListeners('exit');
     browser.kill();
-    server.close();
+    for (const s of servers) s.close();
   }
   return figures;
 }
@@ -991,7 +1002,7 @@ async function bench() {
     console.log(`${name}: site ${sizes.reduce((x, y) => x + y)} bytes gzipped (` +
                 files.map((f, i) => `${f} ${sizes[i]}`).join(', ') + `); one file ${gz(one)} bytes gzipped`);
     const [firsts, scriptsAt, startsAt] = unattended[site];
-    console.log(`  page load to first screen, no driver attached: ${shown(firsts)}`);
+    console.log(`  page load to first screen, no driver attached, a new page process: ${shown(firsts)}`);
     console.log(`    of which: module script running at ${median(scriptsAt).toFixed(1)} ms, ` +
                 `WebAssembly ready at ${median(startsAt).toFixed(1)} ms`);
     const loads = [], scripts = [], starts = [];
