@@ -12,7 +12,7 @@
 //                [--prn2pdf PRN2PDF] [--maxissue MAXISSUE] [--bench | --shots DIR]
 // SOURCE is the issue the site was made of; prn2pdf and maxissue are found
 // beside mkissue unless given; --cells is not needed for --bench or --shots.
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -47,6 +47,7 @@ const K = {
   F10: {dom: 'F10', term: '1b5b32317e'},
   Tab: {dom: 'Tab', term: '09'},
   Esc: {dom: 'Escape', term: '1b'},
+  Backspace: {dom: 'Backspace', term: '7f'},
   Enter: {dom: 'Enter', term: '0d'},
   CtrlC: {dom: 'KeyC', mods: ['Control'], term: '03'},
   // A wheel step, and the terminal's mouse report of it (SGR, buttons 65 and 64).
@@ -526,14 +527,22 @@ async function touchTests() {
   await tap(page, await cell(page, status.indexOf('<F>') + 2, 25));
   await page.waitForFunction(() => Module.readerAsking, {timeout: 5000});
   const focused = await page.evaluate(() => document.activeElement.id);
-  for (const c of 'screen') {
+  // A phone's keyboard sends no key events for what it types, only input
+  // events on the field: characters, a deletion, a line break.
+  const typed = async (send) => {
     const before = await waits(page);
-    await page.keyboard.sendCharacter(c);
+    await send();
     await page.waitForFunction((n) => Module.readerKeys.length === 0 && Module.readerKeyWaits > n, {timeout: 20000}, before);
-  }
-  await tap(page, await button(page, 'Enter'));
+  };
+  const edit = (inputType) => page.evaluate((type) => document.getElementById('typing').dispatchEvent(
+      new InputEvent('beforeinput', {inputType: type, bubbles: true, cancelable: true})), inputType);
+  for (const c of 'screex') await typed(() => page.keyboard.sendCharacter(c));
+  await typed(() => edit('deleteContentBackward'));
+  await typed(() => page.keyboard.sendCharacter('n'));
+  await same('text typed into F through it, a letter deleted', page, [K.Esc, ...text('Fscreex'), K.Backspace, ...text('n')]);
+  await typed(() => edit('insertLineBreak'));
   check('a question takes the phone\'s keyboard', focused === 'typing', focused);
-  await same('text typed into F through it', page, [K.Esc, ...text('Fscreen'), K.Enter]);
+  await same('and Enter from it', page, [K.Esc, ...text('Fscreex'), K.Backspace, ...text('n'), K.Enter]);
   // Hidden, the bar leaves its button; a desktop has no bar unless asked.
   const hidden = await page.evaluate(() => {
     document.getElementById('keys-hide').click();
@@ -743,6 +752,19 @@ async function tests() {
     const diff = differences(await screenOf(page), nativeScreen(mainImage, []));
     check('the site opens from the disk', diff.length === 0 && (await page.title()) === title, diff.join('; '));
     await page.close();
+    // A browser that cannot turn base64 into bytes itself: the page does
+    // it, for the module and for the issue.
+    {
+      const old = await browser.newPage();
+      await old.evaluateOnNewDocument(() => { delete Uint8Array.fromBase64; });
+      await old.goto(`${base}/issue/`);
+      await old.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
+      const seen = await old.evaluate(() => typeof Uint8Array.fromBase64);
+      const oldDiff = differences(await screenOf(old), nativeScreen(mainImage, []));
+      check('without Uint8Array.fromBase64 the reader starts as well', seen === 'undefined' && oldDiff.length === 0,
+            `${seen}; ${oldDiff.join('; ')}`);
+      await old.close();
+    }
     // -o FILE.html: one page with everything inside, from the disk and from
     // a server.
     for (const address of ['file://' + oneSite, `${base}/one/issue.html`]) {
@@ -823,9 +845,11 @@ async function tests() {
   await printTests();
 
   // X: linedemo runs in the page (mode 13h on the canvas) and the reader
-  // comes back through the pause.
-  {
-    const page = await open('issue');
+  // comes back through the pause; on a phone, its question takes the
+  // phone's keyboard, which sends input events only.
+  const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+  for (const [where, viewport] of [['', undefined], [' on a phone', phone]]) {
+    const page = await open('issue', '', '', viewport);
     // The demo's marker on the screen, the search's highlight gone again.
     for (const k of [K.Esc, ...text('F'), ...text('Press X to run'), K.Enter, ...text('G'), K.PgDn, K.PgUp])
       await press(page, k);
@@ -846,30 +870,120 @@ async function tests() {
     await page.waitForFunction(() => Module.readerChildReads, {timeout: 10000});
     // The image went to expanded memory: no swap file on drive C:.
     const root = await page.evaluate(() => FS.readdir('/'));
-    check('the reader is swapped out to expanded memory', !root.some((f) => f.startsWith('rdswap')), root.join(' '));
+    check('the reader is swapped out to expanded memory' + where, !root.some((f) => f.startsWith('rdswap')), root.join(' '));
     const started = await page.evaluate(() => Module.readerKeyWaits);
-    await page.keyboard.type('20');
-    await page.keyboard.press('Enter');
+    if (viewport) {
+      const focused = await page.evaluate(() => document.activeElement.id);
+      check('linedemo\'s question takes the phone\'s keyboard', focused === 'typing', focused);
+      for (const c of '20') await page.keyboard.sendCharacter(c);
+      await page.evaluate(() => document.getElementById('typing').dispatchEvent(
+          new InputEvent('beforeinput', {inputType: 'insertLineBreak', bubbles: true, cancelable: true})));
+    } else {
+      await page.keyboard.type('20');
+      await page.keyboard.press('Enter');
+    }
     await page.waitForFunction((n) => Module.readerKeyWaits > n, {timeout: 30000}, started);
     const sizes = await page.evaluate(() => Module.readerSizes);
-    check('linedemo drew in 320 x 200', sizes.includes('320x200'), sizes.join(' '));
+    check('linedemo drew in 320 x 200' + where, sizes.includes('320x200'), sizes.join(' '));
     const pause = await screenOf(page);
     const rows = [...Array(pause.rows).keys()].map((r) => rowText(pause, r + 1));
-    check('the pause before the reader comes back',
+    check('the pause before the reader comes back' + where,
           rows.some((r) => r.includes('Press any key to return to text viewer')), rows.join('|'));
     await press(page, K.Enter);
     const after = await screenOf(page);
-    check('the reader came back as it was', differences(after, before).length === 0,
+    check('the reader came back as it was' + where, differences(after, before).length === 0,
           differences(after, before).join('; '));
     await page.close();
   }
 }
 
+const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
+
+// Page load to the first screen as a reader's browser does it: Chromium
+// started on its own, no test driver attached to the page (an attached
+// driver has V8 keep a detailed stack for every error raised, and the
+// module's file system raises them as it starts).  A blank page sends the
+// browser to each load in turn, n for each site, alternating, after one
+// each that is not counted (the browser's own first start); each reports
+// its figures here and goes back to the blank page.  Every load is on an
+// address of its own (127.0.0.2, .3, ...), a site of its own to the browser:
+// a new page process, which has compiled nothing yet, as on a first visit.
+// Gives for each site [first screens, module script running, WebAssembly
+// ready].
+async function unattendedLoads(dirs, n) {
+  const order = [];
+  for (let i = 0; i <= n; ++i) order.push(...Object.keys(dirs));
+  const uncounted = Object.keys(dirs).length;
+  const figures = Object.fromEntries(Object.keys(dirs).map((name) => [name, [[], [], []]]));
+  let at = 0, finished, failed;
+  const done = new Promise((resolve, reject) => { finished = resolve; failed = reject; });
+  const report = `<script>(function wait() {
+  if (!(window.Module && Module.readerFirstScreen)) return setTimeout(wait, 5);
+  var t = [Module.readerFirstScreen, Module.readerScriptAt, Module.readerStartAt];
+  fetch('/report', {method: 'POST', body: JSON.stringify(t)}).then(function() { location.href = '/next'; });
+})();</script>`;
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    if (url.pathname === '/report') {
+      let body = '';
+      req.on('data', (chunk) => { body += chunk; });
+      req.on('end', () => {
+        if (at >= uncounted) JSON.parse(body).forEach((t, i) => figures[order[at]][i].push(t));
+        res.end();
+        if (++at === order.length) finished();
+      });
+      return;
+    }
+    if (url.pathname === '/next') {
+      res.writeHead(200, {'Content-Type': 'text/html'});
+      return res.end(at < order.length ? `<script>location.href = '${address(at)}/${order[at]}/';</script>` : '');
+    }
+    const [, site, ...rest] = url.pathname.split('/');
+    const file = path.join(dirs[site] || '/nonexistent', rest.join('/') || 'index.html');
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404);
+        return res.end();
+      }
+      if (path.basename(file) === 'index.html') data = Buffer.concat([data, Buffer.from(report)]);
+      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+      res.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  const address = (load) => `http://127.0.0.${load + 2}:${port}`;
+  const servers = [server];
+  for (let load = 0; load < order.length; ++load) {
+    const other = http.createServer(server.listeners('request')[0]);
+    await new Promise((resolve) => other.listen(port, `127.0.0.${load + 2}`, resolve));
+    servers.push(other);
+  }
+  const browser = spawn(chromium(), [
+    '--headless', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--window-size=1300,900',
+    `--user-data-dir=${fs.mkdtempSync(path.join(tmp, 'unattended-'))}`,
+    `http://127.0.0.1:${server.address().port}/next`], {stdio: 'ignore'});
+  browser.on('exit', (code) => failed(new Error(`chromium ended (${code}) after ${at} of ${order.length} loads`)));
+  const timer = setTimeout(() => failed(new Error(`${at} of ${order.length} loads reported in 120 s`)), 120000);
+  try {
+    await done;
+  } finally {
+    clearTimeout(timer);
+    browser.removeAllListeners('exit');
+    browser.kill();
+    for (const s of servers) s.close();
+  }
+  return figures;
+}
+
 // The figures: the site's size gzipped (three files and one), and page
 // load to the first screen in the canvas, medians of 11 fresh pages, for the
-// shipped issue and for the largest issue the format holds (maxissue).
+// shipped issue and for the largest issue the format holds (maxissue):
+// without a driver attached (the figure a reader meets), and with the
+// test driver attached, as the tests open pages.
 async function bench() {
-  const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
   const gz = (file) => zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
   const sites = [['the shipped issue', 'issue', args.site, oneSite]];
   const maxissue = args.maxissue || path.join(path.dirname(args.mkissue), 'maxissue');
@@ -880,11 +994,17 @@ async function bench() {
     execFileSync(args.mkissue, ['web', image, '-o', path.join(tmp, 'max.html')]);
     sites.push(['the largest issue', 'max', path.join(tmp, 'max'), path.join(tmp, 'max.html')]);
   }
+  const unattended = await unattendedLoads(Object.fromEntries(sites.map(([, site, dir]) => [site, dir])), 11);
+  const shown = (a) => `median ${median(a).toFixed(1)} ms of ${a.length} (${a.map((x) => x.toFixed(0)).join(' ')})`;
   for (const [name, site, dir, one] of sites) {
     const files = ['reader.js', 'issue.js', 'index.html'];
     const sizes = files.map((f) => gz(path.join(dir, f)));
     console.log(`${name}: site ${sizes.reduce((x, y) => x + y)} bytes gzipped (` +
                 files.map((f, i) => `${f} ${sizes[i]}`).join(', ') + `); one file ${gz(one)} bytes gzipped`);
+    const [firsts, scriptsAt, startsAt] = unattended[site];
+    console.log(`  page load to first screen, no driver attached, a new page process: ${shown(firsts)}`);
+    console.log(`    of which: module script running at ${median(scriptsAt).toFixed(1)} ms, ` +
+                `WebAssembly ready at ${median(startsAt).toFixed(1)} ms`);
     const loads = [], scripts = [], starts = [];
     for (let i = 0; i < 11; ++i) {
       const page = await open(site);
@@ -894,9 +1014,8 @@ async function bench() {
       starts.push(t[2]);
       await page.close();
     }
-    console.log(`  page load to first screen: median ${median(loads).toFixed(1)} ms of 11 ` +
-                `(${loads.map((x) => x.toFixed(0)).join(' ')})`);
-    console.log(`  of which: module script running at ${median(scripts).toFixed(1)} ms, ` +
+    console.log(`  page load to first screen, test driver attached: ${shown(loads)}`);
+    console.log(`    of which: module script running at ${median(scripts).toFixed(1)} ms, ` +
                 `WebAssembly ready at ${median(starts).toFixed(1)} ms`);
   }
   const page = await open('issue');

@@ -3,7 +3,8 @@
 // page its turn.
 #include <emscripten.h>
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "platform/bios.h"
@@ -37,6 +38,21 @@ namespace platform::web {
 namespace {
 
 double LastYield = 0;
+
+// A whole number in the page's words for a key: after the character
+// before (if any), up to the one after (the end, or a separator whose
+// end is given in rest).
+bool ReadNumber(const char* text, char before, int& n, char after, const char** rest = nullptr) {
+  if (before) {
+    if (*text != before) return false;
+    ++text;
+  }
+  const char* end = text + std::strlen(text);
+  auto [stop, error] = std::from_chars(text, end, n);
+  if (error != std::errc() || *stop != after) return false;
+  if (rest) *rest = stop + 1;
+  return true;
+}
 
 }  // namespace
 
@@ -91,7 +107,7 @@ bool WebDisplay::TakeKeys() {
     // A place from the address: "s=N" for a section, "l=N" for a line.
     if (name == "Place") {
       int n = 0;
-      if (std::sscanf(code + (code[0] ? 1 : 0), "=%d", &n) != 1 || n < 0) continue;
+      if (!ReadNumber(code + (code[0] ? 1 : 0), '=', n, '\0') || n < 0) continue;
       if (code[0] == 's') AskPlace(n, 0);
       else if (code[0] == 'l') AskPlace(0, n);
       else continue;
@@ -102,7 +118,8 @@ bool WebDisplay::TakeKeys() {
       if (Setting("READER_MOUSE") == "0") continue;
       if (name == "Click") {
         int column = 0, row = 0;
-        if (std::sscanf(code, "%d,%d", &column, &row) != 2) continue;
+        const char* rest = code;
+        if (!ReadNumber(rest, '\0', column, ',', &rest) || !ReadNumber(rest, '\0', row, '\0')) continue;
         MouseClick(column, row);
       } else {
         MouseWheel(name == "WheelUp");

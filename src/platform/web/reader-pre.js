@@ -14,16 +14,25 @@
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', {alpha: false});
 
+  // The WebAssembly comes compiled, or compiling, from the top of this
+  // file (reader-wasm.js).
+  Module['instantiateWasm'] = function(imports, receive) {
+    readerWasm.then(function(module) {
+      return WebAssembly.instantiate(module, imports).then(function(instance) { receive(instance, module); });
+    }).catch(function(e) {
+      err('the reader could not start: ' + e);
+      abort(e);
+    });
+    return {};
+  };
+
   Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
     Module.readerStartAt = performance.now();
     // P prints to the browser's print dialog, unless printer= says otherwise.
     ENV['READER_PRINTER'] = 'lpt1.pdf';
     query.forEach(function(value, key) { if (names[key]) ENV[names[key]] = value; });
     FS.chdir('/home/web_user');
-    var text = typeof READER_ISSUE_IMAGE == 'string' ? READER_ISSUE_IMAGE : '';
-    var raw = atob(text), bytes = new Uint8Array(raw.length);
-    for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-    FS.writeFile('/issue.img', bytes);
+    FS.writeFile('/issue.img', readerBytes(typeof READER_ISSUE_IMAGE == 'string' ? READER_ISSUE_IMAGE : ''));
     ENV['READER_ISSUE'] = '/issue.img';
   }]);
 
@@ -47,12 +56,14 @@
     document.body.classList.toggle('portrait', innerHeight > innerWidth);
     Module.readerFitted = innerWidth + 'x' + innerHeight + '@' + ratio;
   }
+  // The first fit waits for the first screen: asking the window's size
+  // lays the page out, which would hold up the start by a layout.
+  var fitted = false;
+  function refit() { if (fitted) fit(); }
   Module.readerFit = fit;
-  addEventListener('resize', fit);
-  addEventListener('orientationchange', fit);
-  if (window.visualViewport) visualViewport.addEventListener('resize', fit);
-  fit();
-  canvas.focus();
+  addEventListener('resize', refit);
+  addEventListener('orientationchange', refit);
+  if (window.visualViewport) visualViewport.addEventListener('resize', refit);
 
   // For screen readers: the screen's rows as text in the live region, once
   // the reader waits for a key again and no key follows at once, so that a
@@ -71,9 +82,10 @@
 
   Module.readerBlits = 0;
   Module.readerBlit = function(pixels, width, height, top, bottom) {
-    if (canvas.width != width || canvas.height != height) {
+    if (canvas.width != width || canvas.height != height || !fitted) {
       canvas.width = width;
       canvas.height = height;
+      fitted = true;
       fit();
       top = 0;
       bottom = height;
@@ -86,6 +98,9 @@
       Module.readerFirstScreen = Module.readerLastBlit;
       var loading = document.getElementById('loading');
       if (loading) loading.hidden = true;
+      // Focused here rather than at once: focusing lays the page out, and
+      // keys wait in the queue until the reader takes them anyway.
+      if (document.activeElement == document.body || !document.activeElement) canvas.focus();
     }
   };
 
@@ -265,7 +280,7 @@
   function showBar(on) {
     bar.hidden = !on;
     toggle.hidden = on || !wantBar;
-    fit();
+    refit();
   }
   if (bar && toggle) {
     showBar(wantBar);

@@ -1,6 +1,9 @@
 # The browser build: one module (reader.js, the WebAssembly inside it so that
 # the page also opens from the disk) holding the reader and the programs
-# linked into it.  The issue comes from the page (issue.js).
+# linked into it.  The issue comes from the page (issue.js).  Emscripten
+# links reader-glue.js and reader-glue.wasm; embed.mjs puts the two into
+# reader.js, the WebAssembly first (reader-wasm.js), so that it compiles
+# while the rest of the file runs.
 set(WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Debian's emcc finds its acorn module only through NODE_PATH.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
@@ -34,16 +37,23 @@ target_link_options(platform INTERFACE
   -sENVIRONMENT=web
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
-  -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=1
   -sEXPORTED_FUNCTIONS=_main,_WebScreen,_WebScreenRows,_WebScreenText,_WebAsking,_WebCanvasMismatches,_WebPixels
   -sEXPORTED_RUNTIME_METHODS=FS,ENV,UTF8ToString
   --pre-js ${WEB_DIR}/reader-pre.js)
 
+find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
+
 function(web_link_programs)
-  set_target_properties(reader PROPERTIES SUFFIX .js
+  set_target_properties(reader PROPERTIES SUFFIX .js OUTPUT_NAME reader-glue
     LINK_DEPENDS ${WEB_DIR}/reader-pre.js)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/reader.js
+    COMMAND ${NODE_PROGRAM} ${WEB_DIR}/embed.mjs $<TARGET_FILE_DIR:reader>/reader-glue.wasm
+            ${WEB_DIR}/reader-wasm.js $<TARGET_FILE:reader> ${CMAKE_BINARY_DIR}/bin/reader.js
+    DEPENDS reader ${WEB_DIR}/embed.mjs ${WEB_DIR}/reader-wasm.js
+    VERBATIM)
+  add_custom_target(reader_module ALL DEPENDS ${CMAKE_BINARY_DIR}/bin/reader.js)
   target_sources(reader PRIVATE ${CMAKE_SOURCE_DIR}/src/linedemo/linked.cpp)
   target_link_libraries(reader PRIVATE linedemocore)
   set_target_properties(linedemo PROPERTIES EXCLUDE_FROM_ALL TRUE)
