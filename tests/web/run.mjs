@@ -994,8 +994,19 @@ async function bench() {
     execFileSync(args.mkissue, ['web', image, '-o', path.join(tmp, 'max.html')]);
     sites.push(['the largest issue', 'max', path.join(tmp, 'max'), path.join(tmp, 'max.html')]);
   }
-  const unattended = await unattendedLoads(Object.fromEntries(sites.map(([, site, dir]) => [site, dir])), 11);
+  // The browser's own part: a page whose one inline script is its first
+  // screen, loaded the same way.
+  const floor = path.join(tmp, 'floor');
+  fs.mkdirSync(floor);
+  fs.writeFileSync(path.join(floor, 'index.html'), '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">' +
+                   '<title>Floor</title></head><body><canvas width="640" height="400"></canvas><script>' +
+                   'var Module = {readerFirstScreen: performance.now()};' +
+                   'Module.readerScriptAt = Module.readerStartAt = Module.readerFirstScreen;</script></body></html>\n');
+  const unattended = await unattendedLoads(
+      Object.fromEntries([...sites.map(([, site, dir]) => [site, dir]), ['floor', floor]]), 11);
   const shown = (a) => `median ${median(a).toFixed(1)} ms of ${a.length} (${a.map((x) => x.toFixed(0)).join(' ')})`;
+  console.log(`the browser alone (a page whose one inline script is its first screen), no driver attached, ` +
+              `a new page process: ${shown(unattended.floor[0])}`);
   for (const [name, site, dir, one] of sites) {
     const files = ['reader.js', 'issue.js', 'index.html'];
     const sizes = files.map((f) => gz(path.join(dir, f)));
