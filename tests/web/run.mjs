@@ -765,6 +765,24 @@ async function tests() {
             `${seen}; ${oldDiff.join('; ')}`);
       await old.close();
     }
+    // A browser that cannot compile the module: the page says so instead of
+    // going on loading.
+    {
+      const broken = await browser.newPage();
+      await broken.evaluateOnNewDocument(() => {
+        WebAssembly.compile = () => Promise.reject(new Error('no WebAssembly here'));
+      });
+      await broken.goto(`${base}/issue/`);
+      await broken.waitForFunction(() => window.Module && Module.readerHasEnded, {timeout: 20000});
+      const seen = await broken.evaluate(() => ({
+        note: document.getElementById('ended').hidden ? '' : document.getElementById('ended').textContent,
+        loading: !document.getElementById('loading').hidden,
+      }));
+      check('a module that cannot start is said on the page',
+            seen.note.includes('could not start') && seen.note.includes('no WebAssembly here') && !seen.loading,
+            JSON.stringify(seen));
+      await broken.close();
+    }
     // -o FILE.html: one page with everything inside, from the disk and from
     // a server.
     for (const address of ['file://' + oneSite, `${base}/one/issue.html`]) {

@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "platform/bios.h"
@@ -39,19 +38,11 @@ namespace {
 
 double LastYield = 0;
 
-// A whole number in the page's words for a key: after the character
-// before (if any), up to the one after (the end, or a separator whose
-// end is given in rest).
-bool ReadNumber(const char* text, char before, int& n, char after, const char** rest = nullptr) {
-  if (before) {
-    if (*text != before) return false;
-    ++text;
-  }
-  const char* end = text + std::strlen(text);
-  auto [stop, error] = std::from_chars(text, end, n);
-  if (error != std::errc() || *stop != after) return false;
-  if (rest) *rest = stop + 1;
-  return true;
+// A whole number that is all of text (the page's words for a place and a
+// click are numbers it wrote itself).
+bool WholeNumber(std::string_view text, int& n) {
+  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return error == std::errc() && stop == text.data() + text.size();
 }
 
 }  // namespace
@@ -106,8 +97,9 @@ bool WebDisplay::TakeKeys() {
     std::string_view name(key);
     // A place from the address: "s=N" for a section, "l=N" for a line.
     if (name == "Place") {
+      std::string_view place(code);
       int n = 0;
-      if (!ReadNumber(code + (code[0] ? 1 : 0), '=', n, '\0') || n < 0) continue;
+      if (place.size() < 2 || place[1] != '=' || !WholeNumber(place.substr(2), n) || n < 0) continue;
       if (code[0] == 's') AskPlace(n, 0);
       else if (code[0] == 'l') AskPlace(0, n);
       else continue;
@@ -117,9 +109,12 @@ bool WebDisplay::TakeKeys() {
     if (name == "WheelUp" || name == "WheelDown" || name == "Click") {
       if (Setting("READER_MOUSE") == "0") continue;
       if (name == "Click") {
+        std::string_view cell(code);
+        size_t comma = cell.find(',');
         int column = 0, row = 0;
-        const char* rest = code;
-        if (!ReadNumber(rest, '\0', column, ',', &rest) || !ReadNumber(rest, '\0', row, '\0')) continue;
+        if (comma == std::string_view::npos || !WholeNumber(cell.substr(0, comma), column) ||
+            !WholeNumber(cell.substr(comma + 1), row))
+          continue;
         MouseClick(column, row);
       } else {
         MouseWheel(name == "WheelUp");

@@ -20,7 +20,9 @@
     readerWasm.then(function(module) {
       return WebAssembly.instantiate(module, imports).then(function(instance) { receive(instance, module); });
     }).catch(function(e) {
-      err('the reader could not start: ' + e);
+      // Said on the page, not only in the console: else it would go on
+      // saying it is loading.
+      Module.readerEnded('the reader could not start: ' + e);
       abort(e);
     });
     return {};
@@ -58,8 +60,7 @@
   }
   // The first fit waits for the first screen: asking the window's size
   // lays the page out, which would hold up the start by a layout.
-  var fitted = false;
-  function refit() { if (fitted) fit(); }
+  function refit() { if (Module.readerBlits) fit(); }
   Module.readerFit = fit;
   addEventListener('resize', refit);
   addEventListener('orientationchange', refit);
@@ -82,10 +83,9 @@
 
   Module.readerBlits = 0;
   Module.readerBlit = function(pixels, width, height, top, bottom) {
-    if (canvas.width != width || canvas.height != height || !fitted) {
+    if (canvas.width != width || canvas.height != height || !Module.readerBlits) {
       canvas.width = width;
       canvas.height = height;
-      fitted = true;
       fit();
       top = 0;
       bottom = height;
@@ -364,6 +364,8 @@
 
   Module.readerEnded = function(why) {
     Module.readerHasEnded = true;
+    var loading = document.getElementById('loading');
+    if (loading) loading.hidden = true;
     var note = document.getElementById('ended');
     if (!note) return;
     if (why) note.textContent = 'reader: ' + why;
