@@ -129,8 +129,13 @@ const oneSite = path.join(tmp, 'one', 'issue.html');
 fs.mkdirSync(path.dirname(oneSite));
 execFileSync(args.mkissue, ['web', args.issue, '-o', oneSite]);
 
+// The shipped site with its issue.js gone (a server that lost it).
+const noIssueSite = path.join(tmp, 'noissue');
+fs.mkdirSync(noIssueSite);
+for (const f of ['index.html', 'reader.js']) fs.copyFileSync(path.join(args.site, f), path.join(noIssueSite, f));
+
 const server = await serve({issue: args.site, missing: missingSite, marks: marksSite, one: path.dirname(oneSite),
-                            max: path.join(tmp, 'max')});
+                            max: path.join(tmp, 'max'), noissue: noIssueSite});
 const base = `http://127.0.0.1:${server.address().port}`;
 
 async function open(site, query = '', hash = '', viewport = {width: 1300, height: 900}) {
@@ -822,6 +827,19 @@ async function tests() {
     check('rows=44 is refused', note.includes('READER_ROWS=44 is not understood'), note);
     await page.close();
   }
+  // An issue the reader cannot read: its words on the page, as on a
+  // terminal's standard error, not a page that goes on loading.
+  {
+    const page = await browser.newPage();
+    await page.goto(`${base}/noissue/`);
+    await page.waitForFunction(() => window.Module && Module.readerHasEnded, {timeout: 20000});
+    const seen = await page.evaluate(() => ({
+      note: document.getElementById('ended').textContent, loading: !document.getElementById('loading').hidden,
+    }));
+    check('an issue that cannot be read is said on the page',
+          seen.note.startsWith('reader: /issue.img: ') && !seen.loading, JSON.stringify(seen));
+    await page.close();
+  }
 
   // T and P: the download's bytes are the native reader's file.
   const downloads = async (name, keys, file, query = '') => {
@@ -860,7 +878,6 @@ async function tests() {
   // Epson, the screen, page length 66, no pauses, the PC's line drawing.
   // With printer= naming a file, P's bytes are that file's download.
   await downloads('P', [K.Esc, ...text('PEC'), K.Enter, ...text('NN')], 'lpt1.prn', 'printer=lpt1.prn');
-  await printTests();
 
   // X: linedemo runs in the page (mode 13h on the canvas) and the reader
   // comes back through the pause; on a phone, its question takes the

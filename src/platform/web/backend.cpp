@@ -1,15 +1,13 @@
 // The browser back end: what the terminal's start does, for a page.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/bios.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/web/web.h"
-
-// A setting in the address that the reader does not take: said on the page.
-EM_JS(void, WebStartFailed, (const char* why), { Module.readerEnded(UTF8ToString(why)); });
 
 namespace platform::web {
 namespace {
@@ -24,8 +22,11 @@ class WebBackend final : public Backend {
     // The same settings as in a terminal; a page has no height of its own to
     // choose the rows by, so 25 unless asked.
     std::string problem = platform::SettingsProblem(Setting);
+    // A setting in the address that the reader does not take: said as in a
+    // terminal, on standard error, which the page shows when the reader ends.
     if (!problem.empty()) {
-      WebStartFailed(problem.c_str());
+      std::fprintf(stderr, "reader: %s\n", problem.c_str());
+      std::fflush(stderr);
       TerminateNow(1);
     }
     Adapter adapter = platform::AdapterSetting(Setting("READER_ADAPTER")).value_or(Adapter::Vga);

@@ -2,6 +2,8 @@
 // reader showed, as on the PC's screen; a line it reads is typed there.
 #include <emscripten.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "platform/bios.h"
@@ -58,8 +60,8 @@ void WebDisplay::ClearText() {
 }
 
 void WebDisplay::TextCursor(int column, int row) {
-  childColumn_ = column - 1;
-  childRow_ = row - 1;
+  childColumn_ = std::clamp(column - 1, 0, kScreenColumns - 1);
+  childRow_ = std::clamp(row - 1, 0, rows_ - 1);
 }
 
 void WebDisplay::TextOut(std::string_view text) {

@@ -15,10 +15,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebScreen() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScreenRows() { return platform::CurrentView().Rows; }
 
-// A question is being asked (the cursor is shown only while one is).
+namespace {
+
+// A question is being asked: the cursor is shown only while one is.
+bool Asking(const platform::VideoView& view) { return view.CursorVisible && view.CursorRow < view.Rows; }
+
+}  // namespace
+
 extern "C" EMSCRIPTEN_KEEPALIVE int WebAsking() {
   platform::VideoView view = platform::CurrentView();
-  return view.TextMode && view.CursorVisible && view.CursorRow < view.Rows;
+  return view.TextMode && Asking(view);
 }
 
 // For screen readers: the screen's rows as text, one a line, the frames,
@@ -28,7 +34,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WebScreenText() {
   static std::string text;
   text.clear();
   platform::VideoView view = platform::CurrentView();
-  bool question = view.CursorVisible && view.CursorRow < view.Rows;
+  bool question = Asking(view);
   for (int r = 0; r < view.Rows; ++r) {
     if (question && r != view.CursorRow) continue;
     std::string row;

@@ -9,6 +9,7 @@
 #include "platform/doserrors.h"
 #include "platform/dosprocess.h"
 #include "platform/linked.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/web/web.h"
 #include "platform/strings.h"
@@ -27,10 +28,7 @@ std::vector<Linked>& Programs() {
 }
 
 uint16_t StartLinked(const char* hostPath, int, char**) {
-  std::string name = hostPath;
-  size_t slash = name.rfind('/');
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  name = platform::AsciiLower(name);
+  std::string name = platform::AsciiLower(platform::BaseName(hostPath));
   for (const Linked& p : Programs())
     if (p.Name == name || p.Name + ".exe" == name || p.Name + ".com" == name) {
       p.Entry();

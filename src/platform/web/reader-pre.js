@@ -22,7 +22,7 @@
     }).catch(function(e) {
       // Said on the page, not only in the console: else it would go on
       // saying it is loading.
-      Module.readerEnded('the reader could not start: ' + e);
+      Module.readerEnded('reader: could not start: ' + e);
       abort(e);
     });
     return {};
@@ -61,7 +61,6 @@
   // The first fit waits for the first screen: asking the window's size
   // lays the page out, which would hold up the start by a layout.
   function refit() { if (Module.readerBlits) fit(); }
-  Module.readerFit = fit;
   addEventListener('resize', refit);
   addEventListener('orientationchange', refit);
   if (window.visualViewport) visualViewport.addEventListener('resize', refit);
@@ -169,6 +168,13 @@
   addEventListener('keyup', function(e) {
     if (e.key == 'Alt' || e.key == 'F10') e.preventDefault();
   }, true);
+  // The cell under a point of the window, "column,row" from 1, as a click
+  // or a tap gives it to the reader.
+  function cellAt(x, y) {
+    var r = canvas.getBoundingClientRect();
+    return (Math.floor((x - r.left) / r.width * 80) + 1) + ',' +
+           (Math.floor((y - r.top) / r.height * Module._WebScreenRows()) + 1);
+  }
   // The mouse as in a terminal: a wheel step scrolls, a click picks a cell
   // (unless mouse=0 leaves the mouse to the browser).
   if (query.get('mouse') !== '0') {
@@ -181,10 +187,7 @@
     }, {passive: false});
     canvas.addEventListener('mousedown', function(e) {
       if (e.button != 0 || canvas.width == 320) return;
-      var r = canvas.getBoundingClientRect();
-      var column = Math.floor((e.clientX - r.left) / r.width * 80) + 1;
-      var row = Math.floor((e.clientY - r.top) / r.height * Module._WebScreenRows()) + 1;
-      push('Click', column + ',' + row, 0);
+      push('Click', cellAt(e.clientX, e.clientY), 0);
     });
   }
 
@@ -192,11 +195,6 @@
   // moves, and goes on with the swipe's speed once it lets go, slowing, until
   // it stops or the text does (its end); a tap is a click on its cell (key
   // hints, menu entries).
-  var cellAt = function(x, y) {
-    var r = canvas.getBoundingClientRect();
-    return (Math.floor((x - r.left) / r.width * 80) + 1) + ',' +
-           (Math.floor((y - r.top) / r.height * Module._WebScreenRows()) + 1);
-  };
   var swipe = null, momentum = 0;
   function rowHeight() { return canvas.getBoundingClientRect().height / Module._WebScreenRows(); }
   function screenNow() {
@@ -362,13 +360,24 @@
     } catch (e) {}
   };
 
+  // What the reader last wrote on its standard error: the page says it when
+  // the reader ends with a failure (a setting it does not take, an issue it
+  // cannot read), as a terminal would have shown it.
+  var lastError = '';
+  Module['printErr'] = function(text) {
+    lastError = text;
+    console.warn(text);
+  };
+  Module['onExit'] = function(code) {
+    if (code && !Module.readerHasEnded) Module.readerEnded(lastError || 'reader: ended with exit code ' + code);
+  };
   Module.readerEnded = function(why) {
     Module.readerHasEnded = true;
     var loading = document.getElementById('loading');
     if (loading) loading.hidden = true;
     var note = document.getElementById('ended');
     if (!note) return;
-    if (why) note.textContent = 'reader: ' + why;
+    if (why) note.textContent = why;
     note.hidden = false;
   };
 
