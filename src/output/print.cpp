@@ -18,7 +18,7 @@ namespace {
 using platform::kEnter;
 using platform::kEsc;
 
-uint8_t BottomRow() { return console::Video->ScreenRows; }
+using console::BottomRow;
 
 // Not busy and selected, with no paper-out or I/O error.
 bool PrinterReady() {

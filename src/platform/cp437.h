@@ -20,6 +20,14 @@ int UnicodeToCp437(char32_t cp);
 size_t EncodeUtf8(char32_t cp, char* out);
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Bytes a printer prints, appended as UTF-8: 0 and 255 are blanks on paper.
+inline void AppendPrinted(std::string& out, std::string_view bytes) {
+  for (char c : bytes) {
+    uint8_t b = uint8_t(c);
+    AppendUtf8(out, b == 0 || b == 255 ? U' ' : kCp437ToUnicode[b]);
+  }
+}
+
 // The length of the UTF-8 sequence that lead begins: 1 for ASCII, 2 to 4,
 // or 0 for a byte that begins none (a continuation byte, C0, C1, F5..FF).
 int Utf8Length(uint8_t lead);

@@ -292,7 +292,7 @@ void SetPrintTitle(const uint8_t* text, int length) {
   while (start < length && blank(text[start])) ++start;
   while (length > start && blank(text[length - 1])) --length;
   Lpt1.title.clear();
-  for (int i = start; i < length; ++i) AppendUtf8(Lpt1.title, blank(text[i]) ? U' ' : kCp437ToUnicode[text[i]]);
+  AppendPrinted(Lpt1.title, std::string_view(reinterpret_cast<const char*>(text) + start, size_t(length - start)));
 }
 
 void ClosePrinterChannel() {

@@ -50,7 +50,6 @@ InterpretResult Run(const uint8_t* bytes, size_t count, StreamLanguage set, Layo
   InterpretResult result;
   const bool detect = !set;
   PrinterLanguage current = detect ? DetectLanguage(bytes, count) : *set;
-  result.FirstSet = current;
   for (size_t i = 0; i < count;) {
     layout.Set = current;
     size_t stop = current == PrinterLanguage::Epson ? internal::ReadEpson(layout, bytes, count, detect, i)

@@ -52,7 +52,6 @@ struct PrintKind {
 struct InterpretResult {
   int Pages = 0;   // pages with something on them
   int Prints = 0;  // prints with something on them
-  PrinterLanguage FirstSet = PrinterLanguage::Epson;
   std::vector<PrintKind> Kinds;  // the prints in order, those alike in a row as one
 };
 

@@ -149,10 +149,7 @@ class CairoPages : public PageSink {
     cairo_matrix_init_scale(&m, run.Advance / face.AdvancePerEm, run.EmHeight);
     cairo_set_font_matrix(cr_, &m);
     utf8_.clear();
-    for (char c : run.Text) {
-      uint8_t b = uint8_t(c);
-      platform::AppendUtf8(utf8_, b == 0 || b == 255 ? U' ' : platform::kCp437ToUnicode[b]);
-    }
+    platform::AppendPrinted(utf8_, run.Text);
     cairo_move_to(cr_, run.X, run.Baseline);
     cairo_show_text(cr_, utf8_.c_str());
     if (run.Underline) {

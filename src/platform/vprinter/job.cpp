@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "platform/hostio.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
 extern char** environ;
 
 namespace platform::vprinter {
 namespace {
-
-std::string Folder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool IsProgram(const std::string& path) {
   struct stat st;
@@ -98,7 +93,7 @@ int Render(const std::string& renderer, const std::string& path, const std::stri
 }  // namespace
 
 bool Prn2PdfPrinter::Ready(const std::string& path) {
-  std::string dir = Folder(path);
+  std::string dir = platform::Folder(path);
   struct stat st;
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          access(dir.c_str(), W_OK | X_OK) == 0 && !Renderer().empty();

@@ -65,10 +65,7 @@ class HtmlPages final : public PageSink {
     std::snprintf(numbers, sizeof numbers, "\" data-advance=\"%.3f\" data-em=\"%.3f\">", run.Advance, run.EmHeight);
     body_ += numbers;
     std::string text;
-    for (char c : run.Text) {
-      uint8_t b = uint8_t(c);
-      AppendUtf8(text, b == 0 || b == 255 ? U' ' : kCp437ToUnicode[b]);
-    }
+    AppendPrinted(text, run.Text);
     body_ += Escaped(text) + "</span>\n";
   }
 
