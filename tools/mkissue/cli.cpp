@@ -54,6 +54,16 @@ bool ReadFile(const std::string& path, std::string& data, std::string& error) {
 
 void Report(const std::string& message) { PrintMessage("mkissue: " + message); }
 
+// Text for standard output, all of it or an error said: a full disk or a
+// closed pipe is no success.  Gives the exit code.
+int WriteStdout(std::string_view text) {
+  errno = 0;
+  bool whole = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && whole && !std::ferror(stdout)) return 0;
+  Report(std::string("standard output: ") + (errno ? std::strerror(errno) : "cannot be written"));
+  return 1;
+}
+
 // An image file, by its chunk count byte: a source cannot begin with byte
 // 2, which is no character of a source.  The size is checked later, so that
 // a cut or lengthened image is reported as one and not as a bad source.
@@ -486,8 +496,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Args& a) {
         a.Reader = argv[++i];
       }
     } else if (arg == "--help") {
-      std::fputs(kHelp, stdout);
-      return 0;
+      return WriteStdout(kHelp);
     } else if (arg == "--strict") {
       a.Strict = true;
     } else if (arg == "-Werror") {
@@ -528,9 +537,7 @@ std::optional<int> CheckOptions(const Args& a) {
 
 int PrintStyles(const Args& a) {
   if (!a.Inputs.empty() || a.HasOutput) return Usage("styles takes no files");
-  std::string out = MenuStyleSamples();
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return WriteStdout(MenuStyleSamples());
 }
 
 // build takes a source: an image or a program given in its place is named
@@ -607,8 +614,7 @@ int RunOnImage(const Args& a, const std::string& input) {
   if (c == "build") return wrote(WriteOutput(a.Output, in.Image.data(), in.Image.size(), 0666, error));
   std::string text = ImageReport(c, in);
   if (NeedsOutput(c)) return wrote(WriteOutput(a.Output, text.data(), text.size(), 0666, error));
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0) return 1;
+  if (int code = WriteStdout(text)) return code;
   warnings.Written("");
   return 0;
 }
@@ -620,16 +626,9 @@ int RunCommand(int argc, char** argv) {
   Args a;
   a.Command = argv[1];
   if (a.Command == "web") return RunWeb(argc, argv);
-  if (a.Command == "--help" || a.Command == "-h" || a.Command == "help") {
-    std::fputs(kUsage, stdout);
-    std::fputs("\n", stdout);
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (a.Command == "--version") {
-    std::fputs("mkissue " MAG_VERSION "\n", stdout);
-    return 0;
-  }
+  if (a.Command == "--help" || a.Command == "-h" || a.Command == "help")
+    return WriteStdout(std::string(kUsage) + "\n" + kHelp);
+  if (a.Command == "--version") return WriteStdout("mkissue " MAG_VERSION "\n");
   if (std::optional<int> code = ReadOptions(argc, argv, a)) return *code;
   const std::string& c = a.Command;
   if (!NeedsOutput(c) && c != "dump" && c != "stats" && c != "view" && c != "styles")

@@ -200,3 +200,15 @@ TEST_F(Publisher, StylesDrawsEachMenuStyleInItsColours) {
 }
 
 }  // namespace
+
+TEST_F(Publisher, StandardOutputThatCannotBeWrittenIsAnError) {
+  // /dev/full takes nothing: every command writing to standard output must
+  // say so and fail, short texts (buffered until the end) and long alike.
+  for (const std::string& args : {"dump " + fixture_, "stats " + fixture_, std::string("styles"),
+                                 std::string("--help"), std::string("--version"), std::string("build --help")}) {
+    std::string err = Path("stderr");
+    int status = std::system((Tool() + " " + args + " >/dev/full 2>" + err).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args << ": " << status;
+    EXPECT_EQ(ReadFile(err), "mkissue: standard output: No space left on device\n") << args;
+  }
+}
