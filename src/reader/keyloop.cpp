@@ -126,18 +126,18 @@ int SectionAtTop() {
   return v.TopLine == (start == 0 ? 1 : start) ? v.SelectedSection : 0;
 }
 
-// The host's place: a section's first line or a top line, as far down as
-// End goes.
-void GoToAskedPlace() {
+// The host's place, if it asked for one: a section's first line or a top
+// line, as far down as End goes.  False when none was asked.
+bool GoToAskedPlace() {
   int section = 0, line = 0;
-  if (!platform::TakeAskedPlace(section, line)) return;
+  if (!platform::TakeAskedPlace(section, line)) return false;
   viewer::ViewerState& v = *viewer::Viewer;
   const int n = document::Header().SectionCount;
   if (section >= 1 && section <= n && section <= document::kMaxSections) {
     v.SelectedSection = uint8_t(section);
     line = document::SectionStart(section);
   } else if (section != 0) {
-    return;
+    return true;
   }
   const int last = v.LineCount - (console::Video->ScreenRows - 3);
   if (line > last) line = last;
@@ -145,6 +145,7 @@ void GoToAskedPlace() {
   v.TopLine = uint16_t(line);
   viewer::ShowStatusLine();
   viewer::RedrawTextWindow();
+  return true;
 }
 
 // The commands that jump (a section chosen, a search, Home and End), as
@@ -167,14 +168,15 @@ void KeyLoop() {
     // The user changed the screen's height: set up again, same top line,
     // with the match the last command showed.
     if (viewer::TakeScreenChange()) search::ShowMatchAgain();
-    uint8_t key = console::UpcaseKey(console::GetKey());
-    if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
-    if (kb.ExtendedKey && key == console::kPlaceKey) {
-      GoToAskedPlace();
+    // A place the host asked for (Back, Forward, an address), also one asked
+    // while a question, the menu or a box had the keys: its key only wakes
+    // the wait, and whoever reads it may drop it.
+    if (GoToAskedPlace()) {
       viewer::ShowPosition();
       platform::NotePlace(viewer::Viewer->TopLine, SectionAtTop(), false);
-      continue;
     }
+    uint8_t key = console::UpcaseKey(console::GetKey());
+    if (kb.ExtendedKey && (key == console::kScreenChangeKey || key == console::kPlaceKey)) continue;
     const uint16_t topBefore = viewer::Viewer->TopLine;
     if (kb.ExtendedKey && key == console::kMouseClickKey) {
       bool extended = false;

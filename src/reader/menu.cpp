@@ -232,9 +232,8 @@ void SectionMenu() {
     key = console::UpcaseKey(console::GetKey());
     if (kb.ExtendedKey && key == console::kScreenChangeKey) continue;
     // A place asked for by the host is the key loop's: the menu closes as
-    // with Esc and the key waits there again.
+    // with Esc, and the key loop goes there.
     if (kb.ExtendedKey && key == console::kPlaceKey) {
-      platform::PushKey(0, platform::kPlaceScan);
       kb.ExtendedKey = false;
       key = platform::kEsc;
       break;

@@ -422,6 +422,13 @@ async function addressTests() {
   same('Back again to the start of the text', await back('back'), [K.Esc]);
   same('Forward', await back('forward'), [K.Down, K.Down, K.Enter, K.PgDn, K.PgDn]);
   check('pages are moves, not history entries', length === 2, `${length} entries more`);
+  // Back while F asks its question: the question keeps the keys, and the
+  // reader goes to the place once it is answered.
+  await press(page, text('F')[0]);
+  await back('back');
+  await press(page, K.Esc);
+  await settled(page);
+  same('Back during a question goes there after it', await screenOf(page), [K.Esc, ...text('F'), K.Esc]);
   await page.close();
 }
 
