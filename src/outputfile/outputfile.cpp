@@ -18,42 +18,6 @@ namespace {
 
 using platform::WriteAll;
 
-bool WriteAtomic(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, data, size);
-  mode_t mask = umask(0);
-  umask(mask);
-  if (ok && fchmod(fd, mode & ~mask) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    error = path + ": " + std::strerror(errno);
-    unlink(temp.c_str());
-  }
-  return ok;
-}
-
-bool WriteInto(const std::string& path, const void* data, size_t size, std::string& error) {
-  int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, data, size);
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) error = path + ": " + std::strerror(saved);
-  return ok;
-}
-
 // Where path's bytes go under the rule: target is the regular file to
 // replace (or the new name), or with into the device or FIFO to write into.
 bool Resolve(const std::string& path, std::string& target, bool& into, std::string& error) {
@@ -171,35 +135,56 @@ bool TakeFreeName(const std::string& temp, const std::string& path, std::string&
 
 }  // namespace
 
+namespace {
+
+// The whole of data into a file opened by the rule, and its name given.
+bool WriteWhole(OutputFile& file, const void* data, size_t size, std::string& error) {
+  file.Write(data, size);  // a failure is the commit's to say
+  std::string name;
+  return file.Commit(name, error);
+}
+
+}  // namespace
+
 bool WriteReplacing(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error) {
-  return WriteAtomic(path, data, size, mode, error);
+  OutputFile file;
+  return file.OpenReplacing(path, mode, error) && WriteWhole(file, data, size, error);
 }
 
 bool WriteOutput(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error) {
-  std::string target;
-  bool into;
-  if (!Resolve(path, target, into, error)) return false;
-  return into ? WriteInto(target, data, size, error) : WriteAtomic(target, data, size, mode, error);
+  OutputFile file;
+  return file.Open(path, mode, false, error) && WriteWhole(file, data, size, error);
+}
+
+void OutputFile::Start(const std::string& path) {
+  Abort();
+  path_ = target_ = path;
+  keepOld_ = into_ = false;
+  errno_ = 0;
+  buffer_.clear();
+}
+
+bool OutputFile::OpenReplacing(const std::string& path, mode_t mode, std::string& error) {
+  Start(path);
+  return OpenTarget(mode, error);
 }
 
 bool OutputFile::Open(const std::string& path, mode_t mode, bool keepOld, std::string& error) {
-  Abort();
-  path_ = path;
-  keepOld_ = false;
-  errno_ = 0;
-  buffer_.clear();
+  Start(path);
   struct stat st;
   if (keepOld && !(stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))) {
     keepOld_ = true;
-    into_ = false;
-    target_ = path;
   } else if (!Resolve(path, target_, into_, error)) {
     return false;
   }
+  return OpenTarget(mode, error);
+}
+
+bool OutputFile::OpenTarget(mode_t mode, std::string& error) {
   if (into_) {
     fd_ = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
-      error = path + ": " + std::strerror(errno);
+      error = path_ + ": " + std::strerror(errno);
       return false;
     }
     return true;
@@ -211,14 +196,14 @@ bool OutputFile::Open(const std::string& path, mode_t mode, bool keepOld, std::s
     if (fd_ >= 0) slot_ = Remember(temp_);
   }
   if (fd_ < 0) {
-    error = path + ": " + std::strerror(errno);
+    error = path_ + ": " + std::strerror(errno);
     temp_.clear();
     return false;
   }
   mode_t mask = umask(0);
   umask(mask);
   if (fchmod(fd_, mode & ~mask) != 0) {
-    error = path + ": " + std::strerror(errno);
+    error = path_ + ": " + std::strerror(errno);
     Abort();
     return false;
   }

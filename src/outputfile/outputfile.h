@@ -11,7 +11,8 @@ namespace outputfile {
 // Writes data at a name in a folder the program fills with names of its
 // own (a site, a packed issue's folder): written beside it and renamed over
 // the name, so that whatever stood there, a file or a link, is replaced and
-// never written through.  False with a message on failure.
+// never written through.  False with a message on failure.  Both writers
+// below are an OutputFile opened, written whole and committed.
 bool WriteReplacing(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error);
 
 // Writes data to path.  A regular file (or a new name) is written beside
@@ -39,6 +40,9 @@ class OutputFile {
 
   // False with a message when path cannot be written (nothing is made).
   bool Open(const std::string& path, mode_t mode, bool keepOld, std::string& error);
+  // For a name the program owns in a folder it fills: whatever is there, a
+  // file or a link, is replaced at the commit, never written through.
+  bool OpenReplacing(const std::string& path, mode_t mode, std::string& error);
   // Buffered; false once any write has failed (Commit then says why).
   bool Write(const void* data, size_t size);
   // On the disk (fsync) before it has its name; name: the one it took.
@@ -47,6 +51,8 @@ class OutputFile {
   void Abort();
 
  private:
+  void Start(const std::string& path);
+  bool OpenTarget(mode_t mode, std::string& error);
   bool Flush();
 
   int fd_ = -1;
