@@ -1,6 +1,4 @@
 // The T key: the chosen range as a plain text file.
-#include <sys/stat.h>
-
 #include "console/keyboard.h"
 #include "console/regions.h"
 #include "console/schemes.h"
@@ -76,14 +74,6 @@ uint8_t FileChar(uint8_t ch) {
   }
 }
 
-// READER_SECURE's rule for T: a plain name, and no link that would lead the
-// file elsewhere.
-bool InCurrentFolder(const platform::String80& name) {
-  if (!platform::NameInCurrentFolder(name.View())) return false;
-  struct stat st;
-  return lstat(platform::Dos().HostPath(name).c_str(), &st) != 0 || !S_ISLNK(st.st_mode);
-}
-
 void WriteError(FileWriter& file) {
   ShowErrorWaitEsc("File write error");
   platform::Dos().Close(file.Handle);
@@ -110,7 +100,7 @@ bool ChooseRangeAndFile(OutputState& o) {
   }
   const platform::String80 name = o.OutputFileName;
   platform::DosFiles& dos = platform::Dos();
-  if (platform::SecureMode() && !InCurrentFolder(name)) {
+  if (platform::SecureMode() && !platform::SecureFileName(name)) {
     ShowCannotCreate(name, ": only a file of the current folder");
     return false;
   }

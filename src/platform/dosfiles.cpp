@@ -30,6 +30,7 @@
 #include "platform/doserrors.h"
 #include "platform/hostio.h"
 #include "platform/process.h"
+#include "platform/settings.h"
 
 namespace platform {
 namespace {
@@ -53,6 +54,9 @@ uint16_t DosError(int err) {
     default: return kAccessDenied;  // EACCES, EPERM, EROFS, EISDIR, ...
   }
 }
+
+// READER_SECURE: a file is never created or written through a link.
+int NoLinkInSecureMode() { return SecureMode() ? O_NOFOLLOW : 0; }
 
 // A host name component back in code page 437 ('?' where it has no glyph).
 std::string HostToDos(const std::string& name) {
@@ -482,7 +486,7 @@ class HostDosFiles : public DosFiles {
       // when it can take bytes without waiting for a partner: a FIFO that
       // nobody reads cannot be created.
       if (!S_ISREG(st.st_mode)) {
-        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | NoLinkInSecureMode());
         if (fd < 0) return errno == ENXIO ? kAccessDenied : DosError(errno);
         return Adopt(fd, handle);
       }
@@ -490,7 +494,7 @@ class HostDosFiles : public DosFiles {
     bool secret = (attributes & (kAttrHidden | kAttrSystem)) != 0;
     mode_t mode = secret ? 0600 : 0666;
     if (attributes & kAttrReadOnly) mode &= ~mode_t(0222);
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL | O_NOFOLLOW : O_TRUNC | NoLinkInSecureMode());
     int fd = open(path.c_str(), flags, mode);
     if (fd < 0) return errno == ENOENT ? kPathNotFound : DosError(errno);
     uint16_t r = Adopt(fd, handle);
@@ -519,6 +523,13 @@ DosFiles& ProductionDosFiles() {
 }
 
 DosFiles& Dos() { return Installed ? *Installed : ProductionDosFiles(); }
+
+bool SecureFileName(TextRef name) {
+  if (!NameInCurrentFolder(std::string_view(reinterpret_cast<const char*>(name.Data), size_t(name.Len))))
+    return false;
+  struct stat st;
+  return lstat(Dos().HostPath(name).c_str(), &st) != 0 || !S_ISLNK(st.st_mode);
+}
 
 void SetDosFiles(DosFiles* files) { Installed = files; }
 

@@ -92,6 +92,12 @@ class DosFiles {
 
 DosFiles& Dos();
 
+// READER_SECURE's rule for a file the reader writes at a name the user
+// typed: a plain name of the current folder (NameInCurrentFolder) that is
+// no symbolic link.  In secure mode Create also opens through no link, so
+// that one made after this check is not followed either.
+bool SecureFileName(TextRef name);
+
 // Host folders that drive C: cannot name (outside its root, or with
 // characters code page 437 lacks) get drives of their own, D: onwards, for
 // the program search path: "D:\" is the folder itself and "D:\X" a file in

@@ -114,6 +114,18 @@ compare("target" "${built_targets}" "${doc_targets}" "docs/architecture.md")
 compare("link" "${built_links}" "${doc_links}" "docs/architecture.md")
 compare("link" "${built_links}" "${dot_links}" "docs/layers.dot")
 
+# The reader's layers above the platform include no host header: the
+# platform stands in for the PC, DOS and the host.
+file(GLOB_RECURSE upper RELATIVE ${ROOT} ${ROOT}/src/document/* ${ROOT}/src/console/* ${ROOT}/src/viewer/*
+     ${ROOT}/src/search/* ${ROOT}/src/output/* ${ROOT}/src/launcher/* ${ROOT}/src/reader/*)
+foreach(source ${upper})
+  file(STRINGS ${ROOT}/${source} host REGEX
+       "#include <(sys/[a-z]+|unistd|fcntl|dirent|termios|signal|spawn|poll|curses|term|emscripten)\\.h>")
+  if(host)
+    fault("${source} includes a host header: ${host}")
+  endif()
+endforeach()
+
 if(faults GREATER 0)
   message(FATAL_ERROR "${faults} difference(s) between the architecture document and the build")
 endif()

@@ -171,6 +171,25 @@ TEST_F(DosFilesTest, CreateNewRefusesExistingFilesAndLinks) {
   EXPECT_FALSE(fs::exists(root + "/swap.$$$"));
 }
 
+// READER_SECURE: a link put where the user's file goes is not followed,
+// whether it was there when the name was checked or came after; without it
+// Create writes the link's target, as DOS programs expect.
+TEST_F(DosFilesTest, InSecureModeCreateGoesThroughNoLink) {
+  Put("Work/target.txt", "kept");
+  symlink((root + "/Work/target.txt").c_str(), (root + "/Work/out.txt").c_str());
+  DosHandle h;
+  EXPECT_FALSE(platform::SecureFileName("out.txt"));
+  EXPECT_TRUE(platform::SecureFileName("new.txt"));
+  EXPECT_FALSE(platform::SecureFileName("..\\new.txt"));
+  setenv("READER_SECURE", "1", 1);
+  EXPECT_NE(Dos().Create("out.txt", 0, h), 0);
+  unsetenv("READER_SECURE");
+  EXPECT_EQ(Get("Work/target.txt"), "kept");
+  ASSERT_EQ(Dos().Create("out.txt", 0, h), 0);
+  Dos().Close(h);
+  EXPECT_EQ(Get("Work/target.txt"), "");
+}
+
 TEST_F(DosFilesTest, AttributesAndFindFirst) {
   Put("Work/a.txt", "12345");
   std::string path = root + "/Work/a.txt";
