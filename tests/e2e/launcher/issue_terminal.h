@@ -40,11 +40,6 @@ class IssueInTerminal : public ::testing::Test {
     return img;
   }
   std::string Reader() { return testsupport::ShellQuote(testsupport::BinPath("reader")); }
-  // Row `row` (from 1) of the screen.
-  static std::string Line(testsupport::TmuxSession& t, size_t row) {
-    auto lines = t.Lines();
-    return row <= lines.size() ? lines[row - 1] : "";
-  }
   static std::string Trimmed(const std::string& s) {
     size_t b = s.find_last_not_of(' ');
     return b == std::string::npos ? "" : s.substr(0, b + 1);

@@ -37,13 +37,13 @@ TEST_F(LauncherTerminal, OneMarkerRunsLinedemoAndThePauseReturnsToTheViewer) {
   ASSERT_TRUE(t.WaitFor("SAVING: FAST was", 15000)) << t.Capture();
   ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
   // The prompt on row 24, over the child's last screen.
-  EXPECT_NE(Line(t, 24).find("Press any key to return to text viewer"), std::string::npos);
+  EXPECT_NE(t.Row(24).find("Press any key to return to text viewer"), std::string::npos);
   EXPECT_NE(t.Capture().find("Times for 20 lines:"), std::string::npos);
   t.SendKeys("Space");
   ASSERT_TRUE(t.WaitFor("Launcher test"));
   t.Sync();
   EXPECT_EQ(t.Capture().find("SAVING"), std::string::npos) << t.Capture();
-  EXPECT_EQ(Line(t, 3).rfind("Run the line drawing demo", 0), 0u) << t.Capture();
+  EXPECT_EQ(t.Row(3).rfind("Run the line drawing demo", 0), 0u) << t.Capture();
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
 }
@@ -62,7 +62,7 @@ TEST_F(LauncherTerminal, AFittedHeightAndTheMouseAroundAProgram) {
   t.Type("none");
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor("Press any key to return to text viewer")) << t.Capture();
-  EXPECT_NE(Line(t, 29).find("Press any key to return to text viewer"), std::string::npos) << t.Capture();
+  EXPECT_NE(t.Row(29).find("Press any key to return to text viewer"), std::string::npos) << t.Capture();
   t.SendKeys("Space");
   ASSERT_TRUE(t.WaitRow(30, "<Q>uit"));
   EXPECT_TRUE(t.WaitPane("mouse_standard_flag", "1"));
@@ -96,11 +96,8 @@ TEST_F(LauncherTerminal, AResizeAroundAProgramKeepsItsOutput) {
   ASSERT_TRUE(t.WaitFor("Terminal too small: needs 80 x 24")) << t.Capture();
   EXPECT_EQ(t.Capture().find("valid number"), std::string::npos) << t.Capture();
   t.Tmux("resize-window -t 0 -x 80 -y 32");
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (Line(t, 32).find("<Q>uit") == std::string::npos && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(Line(t, 32).find("<Q>uit"), std::string::npos) << t.Capture();
-  EXPECT_EQ(Line(t, 2).rfind("Intro", 0), 0u) << t.Capture();
+  EXPECT_TRUE(t.WaitRow(32, "<Q>uit"));
+  EXPECT_EQ(t.Row(2).rfind("Intro", 0), 0u) << t.Capture();
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
 }
@@ -115,7 +112,7 @@ TEST_F(LauncherTerminal, SecureModeRunsNothing) {
     t.Type("x");
     if (secure[0] == '1') {
       ASSERT_TRUE(t.WaitFor("  Running programs is turned off.  Press Esc.  ")) << t.Capture();
-      EXPECT_EQ(Line(t, 25).rfind("  Running programs is turned off.", 0), 0u) << t.Capture();
+      EXPECT_EQ(t.Row(25).rfind("  Running programs is turned off.", 0), 0u) << t.Capture();
       t.SendKeys("Escape");
       // The message stands over the status row's start until Esc is taken;
       // a key sent sooner would follow the Esc as an Alt key.
@@ -140,7 +137,7 @@ TEST_F(LauncherTerminal, AMissingProgramShowsItsErrorScreen) {
   ASSERT_TRUE(t.WaitFor("Missing one"));
   t.Type("x");
   ASSERT_TRUE(t.WaitFor("NOSUCHPROG not found.  Press any key.")) << t.Capture();
-  EXPECT_NE(Line(t, 10).find("NOSUCHPROG not found.  Press any key."), std::string::npos);
+  EXPECT_NE(t.Row(10).find("NOSUCHPROG not found.  Press any key."), std::string::npos);
   t.Type("z");
   ASSERT_TRUE(t.WaitFor("Missing one"));
   EXPECT_EQ(t.Capture().find("not found"), std::string::npos);

@@ -164,7 +164,10 @@ TEST_F(PublisherTerminal, AFailedRebuildShowsItsErrorsFirstAndOnlyNewWarnings) {
   ASSERT_TRUE(t.WaitFor("waiting for issue.txt to change")) << t.Capture();
   // What the first build printed stays above, before the reader's screen.
   std::string screen = t.Capture();
-  screen = screen.substr(screen.find("mkissue: 2 warnings\n") + 20);
+  const std::string firstCount = "mkissue: 2 warnings\n";
+  const size_t pos = screen.find(firstCount);
+  ASSERT_NE(pos, std::string::npos) << screen;
+  screen = screen.substr(pos + firstCount.size());
   size_t error = screen.find("issue.txt:95:17: a \"~\" cannot stand");
   size_t fresh = screen.find("issue.txt:2:3: warning: bold is still on");
   size_t count = screen.find("mkissue: 1 error, 3 warnings; nothing shown (2 warnings of the last good build not "

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "reader_steps.h"
 #include "test_issue.h"
 #include "tmux.h"
 
@@ -43,18 +44,6 @@ class CommandsE2E : public ::testing::Test {
     session.reset();
     std::system(("rm -rf " + testsupport::ShellQuote(dir)).c_str());
   }
-  std::string Row(int r) {
-    auto lines = session->Lines();
-    return r <= int(lines.size()) ? lines[size_t(r - 1)] : "";
-  }
-  bool WaitRow(int r, const std::string& text, int timeoutMs = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-      if (Row(r).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
   std::string Get(const std::string& name) {
     std::ifstream in(dir + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -77,28 +66,28 @@ class CommandsE2E : public ::testing::Test {
 TEST_F(CommandsE2E, FindThenRepeatWithEnter) {
   TmuxSession& t = *session;
   t.Type("f");
-  ASSERT_TRUE(WaitRow(25, "Text to find:"));
+  ASSERT_TRUE(t.WaitRow(25, "Text to find:"));
   t.Type("NEEDLE");
   t.SendKeys("Enter");
-  ASSERT_TRUE(WaitRow(25, "<G>lobal or <L>ocal search? G"));
+  ASSERT_TRUE(t.WaitRow(25, "<G>lobal or <L>ocal search? G"));
   t.Type("g");
   // Line 30 on row 12, the window from line 20.
-  ASSERT_TRUE(WaitRow(12, M + "The needle one"));
-  EXPECT_NE(Row(2).find("L020"), std::string::npos);
-  ASSERT_TRUE(WaitRow(25, " L:   42"));
+  ASSERT_TRUE(t.WaitRow(12, M + "The needle one"));
+  EXPECT_NE(t.Row(2).find("L020"), std::string::npos);
+  ASSERT_TRUE(t.WaitRow(25, " L:   42"));
 
   t.SendKeys("Enter");
-  ASSERT_TRUE(WaitRow(12, M + "Another needle"));
+  ASSERT_TRUE(t.WaitRow(12, M + "Another needle"));
   t.SendKeys("Enter");
-  EXPECT_TRUE(WaitRow(25, "- Repeat (global) search unsuccessful -"));
-  EXPECT_TRUE(WaitRow(25, " L: ", 4000));
-  EXPECT_NE(Row(12).find("Another needle"), std::string::npos);
+  EXPECT_TRUE(t.WaitRow(25, "- Repeat (global) search unsuccessful -"));
+  EXPECT_TRUE(t.WaitRow(25, " L: ", 4000));
+  EXPECT_NE(t.Row(12).find("Another needle"), std::string::npos);
 
   // Another key ends the repeating; R repeats explicitly.
   t.SendKeys("Down");
   t.SendKeys("Enter");
   t.Type("r");
-  EXPECT_TRUE(WaitRow(25, "- Repeat (global) search unsuccessful -"));
+  EXPECT_TRUE(t.WaitRow(25, "- Repeat (global) search unsuccessful -"));
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
 }
@@ -106,24 +95,19 @@ TEST_F(CommandsE2E, FindThenRepeatWithEnter) {
 TEST_F(CommandsE2E, LocalSearchWithoutSectionsAndNotFound) {
   TmuxSession& t = *session;
   t.Type("f");
-  ASSERT_TRUE(WaitRow(25, "Text to find:"));
+  ASSERT_TRUE(t.WaitRow(25, "Text to find:"));
   t.Type("absent");
   t.SendKeys("Enter");
-  ASSERT_TRUE(WaitRow(25, "search? G"));
+  ASSERT_TRUE(t.WaitRow(25, "search? G"));
   t.Type("l");
-  EXPECT_TRUE(WaitRow(25, "- Local search unsuccessful -"));
-  EXPECT_TRUE(WaitRow(25, " L: ", 4000));
-  EXPECT_NE(Row(2).find("L001"), std::string::npos);
+  EXPECT_TRUE(t.WaitRow(25, "- Local search unsuccessful -"));
+  EXPECT_TRUE(t.WaitRow(25, " L: ", 4000));
+  EXPECT_NE(t.Row(2).find("L001"), std::string::npos);
 }
 
 TEST_F(CommandsE2E, WholeIssueToAFile) {
   TmuxSession& t = *session;
-  t.Type("t");
-  ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
-  t.Type("w");
-  ASSERT_TRUE(WaitRow(25, "Filename to send to:"));
-  t.Type("Out.txt");
-  t.SendKeys("Enter");
+  ASSERT_TRUE(testsupport::WriteWhole(t, "Out.txt"));
   std::string expected = "\r\n\r\n";
   for (int n = 1; n <= 60; ++n) {
     std::string line = viewertest::LineLabel(n);
@@ -132,17 +116,17 @@ TEST_F(CommandsE2E, WholeIssueToAFile) {
     expected += M + line + "\r\n";
   }
   EXPECT_EQ(WaitFile("Out.txt", expected.size()), expected);
-  ASSERT_TRUE(WaitRow(25, " L: "));
+  ASSERT_TRUE(t.WaitRow(25, " L: "));
 
   // Again: the name is offered, the file exists, N keeps it.
   t.Type("t");
-  ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
+  ASSERT_TRUE(t.WaitRow(25, "<W>hole manuscript"));
   t.Type("c");
-  ASSERT_TRUE(WaitRow(25, "Filename to send to: Out.txt"));
+  ASSERT_TRUE(t.WaitRow(25, "Filename to send to: Out.txt"));
   t.SendKeys("Enter");
-  ASSERT_TRUE(WaitRow(25, "File already exists, Overwrite? (Y/N) Y"));
+  ASSERT_TRUE(t.WaitRow(25, "File already exists, Overwrite? (Y/N) Y"));
   t.Type("n");
-  ASSERT_TRUE(WaitRow(25, " L: "));
+  ASSERT_TRUE(t.WaitRow(25, " L: "));
   EXPECT_EQ(Get("Out.txt"), expected);
 }
 
@@ -157,26 +141,16 @@ TEST_F(CommandsE2E, SecureModeWritesOnlyIntoTheCurrentFolder) {
   TmuxSession& t = *session;
   ASSERT_TRUE(t.WaitFor(" L: "));
   for (const std::string& name : {std::string("../x"), dir + "/abs", std::string("link")}) {
-    t.Type("t");
-    ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
-    t.Type("w");
-    ASSERT_TRUE(WaitRow(25, "Filename to send to:"));
     // The first character typed replaces the name offered.
-    t.Type(name);
-    t.SendKeys("Enter");
-    EXPECT_TRUE(WaitRow(25, "  Cannot create " + name + ": only a file of the current folder")) << Row(25);
+    ASSERT_TRUE(testsupport::WriteWhole(t, name));
+    EXPECT_TRUE(t.WaitRow(25, "  Cannot create " + name + ": only a file of the current folder")) << t.Row(25);
     t.SendKeys("Escape");
-    ASSERT_TRUE(WaitRow(25, " L: "));
+    ASSERT_TRUE(t.WaitRow(25, " L: "));
   }
   EXPECT_FALSE(std::ifstream(dir + "/x").good());
   EXPECT_FALSE(std::ifstream(dir + "/abs").good());
   EXPECT_FALSE(std::ifstream(dir + "/linked").good());
-  t.Type("t");
-  ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
-  t.Type("w");
-  ASSERT_TRUE(WaitRow(25, "Filename to send to:"));
-  t.Type("Out.txt");
-  t.SendKeys("Enter");
+  ASSERT_TRUE(testsupport::WriteWhole(t, "Out.txt"));
   EXPECT_NE(WaitFile("here/Out.txt", 100).find("The needle one"), std::string::npos);
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
@@ -184,17 +158,7 @@ TEST_F(CommandsE2E, SecureModeWritesOnlyIntoTheCurrentFolder) {
 
 TEST_F(CommandsE2E, PrintToAFileDestination) {
   TmuxSession& t = *session;
-  t.Type("p");
-  ASSERT_TRUE(WaitRow(25, "<E>pson dot matrix compatible ? E"));
-  t.SendKeys("Enter");
-  ASSERT_TRUE(WaitRow(25, "<W>hole manuscript"));
-  t.Type("w");
-  ASSERT_TRUE(WaitRow(25, "Printing page length: 66"));
-  t.SendKeys("Enter");
-  ASSERT_TRUE(WaitRow(25, "Pause after each page ? (Y/N) N"));
-  t.SendKeys("Enter");
-  ASSERT_TRUE(WaitRow(25, "Use alternative line drawing characters ? (Y/N) N"));
-  t.SendKeys("Enter");
+  ASSERT_TRUE(testsupport::StartPrintWhole(t));
   std::string top = std::string(72, ' ') + "1.\r\n\r\n\r\n\r\n\r\n\r\n";
   std::string expected = "\x1B\x43\x42" + top;
   for (int n = 1; n <= 54; ++n) {
@@ -207,7 +171,7 @@ TEST_F(CommandsE2E, PrintToAFileDestination) {
   for (int n = 55; n <= 60; ++n) expected += M + viewertest::LineLabel(n) + "\r\n";
   for (int i = 0; i < 54; ++i) expected += "\r\n";
   EXPECT_EQ(WaitFile("printed.prn", expected.size()), expected);
-  ASSERT_TRUE(WaitRow(25, " L: "));
+  ASSERT_TRUE(t.WaitRow(25, " L: "));
 }
 
 TEST_F(CommandsE2E, PrintToACommand) {
@@ -220,13 +184,13 @@ TEST_F(CommandsE2E, PrintToACommand) {
   TmuxSession& t = *session;
   ASSERT_TRUE(t.WaitFor(" L: "));
   t.Type("p");
-  ASSERT_TRUE(WaitRow(25, "<E>pson"));
+  ASSERT_TRUE(t.WaitRow(25, "<E>pson"));
   t.Type("hc");  // HP, the screen: lines 1-23
-  ASSERT_TRUE(WaitRow(25, "Printing page length: 66"));
+  ASSERT_TRUE(t.WaitRow(25, "Printing page length: 66"));
   t.SendKeys("Enter");
   t.SendKeys("Enter");
   t.SendKeys("Enter");
-  ASSERT_TRUE(WaitRow(25, " L: "));
+  ASSERT_TRUE(t.WaitRow(25, " L: "));
   t.Type("q");
   EXPECT_EQ(t.WaitExit(), 0);
   // The command had its input closed when the reader ended.

@@ -9,14 +9,13 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "reader_steps.h"
 #include "tmux.h"
 
 using testsupport::BinPath;
@@ -60,17 +59,6 @@ class EmptyRoot : public ::testing::Test {
                                              " chroot " + ShellQuote(root_) + " /" + name,
                                          80, 25, std::vector<std::string>{"TERM=xterm-256color"});
   }
-  std::string Row(TmuxSession& t, int r) {
-    auto lines = t.Lines();
-    return r <= int(lines.size()) ? lines[size_t(r - 1)] : "";
-  }
-  bool WaitRow(TmuxSession& t, int r, const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      if (Row(t, r).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
   std::string InRoot(const std::string& name) {
     std::ifstream in(root_ + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -78,41 +66,25 @@ class EmptyRoot : public ::testing::Test {
 
   // PgDn, a search, T and P, as on any machine.
   void UseIt(TmuxSession& t, const std::string& found) {
-    ASSERT_TRUE(WaitRow(t, 25, " L: ")) << t.Capture();
-    std::string before = Row(t, 25);
+    ASSERT_TRUE(t.WaitRow(25, " L: "));
+    std::string before = t.Row(25);
     t.SendKeys("NPage");
-    for (int i = 0; i < 100 && Row(t, 25) == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(Row(t, 25), before) << "PgDn moved nothing";
+    EXPECT_TRUE(t.WaitUntil([&] { return t.Row(25) != before; }, "move by PgDn"));
     t.Type("f");
-    ASSERT_TRUE(WaitRow(t, 25, "Text to find:"));
+    ASSERT_TRUE(t.WaitRow(25, "Text to find:"));
     t.Type(found);
     t.SendKeys("Enter");
-    ASSERT_TRUE(WaitRow(t, 25, "<G>lobal or <L>ocal search? G"));
+    ASSERT_TRUE(t.WaitRow(25, "<G>lobal or <L>ocal search? G"));
     t.Type("g");
-    ASSERT_TRUE(WaitRow(t, 25, " L: "));
+    ASSERT_TRUE(t.WaitRow(25, " L: "));
     // Found in any case, on the screen it moved to.
     std::string screen = t.Capture();
     for (char& c : screen) c = char(std::tolower(uint8_t(c)));
     EXPECT_NE(screen.find(found), std::string::npos) << t.Capture();
-    t.Type("t");
-    ASSERT_TRUE(WaitRow(t, 25, "<W>hole manuscript"));
-    t.Type("w");
-    ASSERT_TRUE(WaitRow(t, 25, "Filename to send to:"));
-    t.Type("out.txt");
-    t.SendKeys("Enter");
-    ASSERT_TRUE(WaitRow(t, 25, " L: "));
-    t.Type("p");
-    ASSERT_TRUE(WaitRow(t, 25, "<E>pson dot matrix compatible ? E"));
-    t.SendKeys("Enter");
-    ASSERT_TRUE(WaitRow(t, 25, "<W>hole manuscript"));
-    t.Type("w");
-    ASSERT_TRUE(WaitRow(t, 25, "Printing page length: 66"));
-    t.SendKeys("Enter");
-    ASSERT_TRUE(WaitRow(t, 25, "Pause after each page ? (Y/N) N"));
-    t.SendKeys("Enter");
-    ASSERT_TRUE(WaitRow(t, 25, "Use alternative line drawing characters ? (Y/N) N"));
-    t.SendKeys("Enter");
-    ASSERT_TRUE(WaitRow(t, 25, " L: "));
+    ASSERT_TRUE(testsupport::WriteWhole(t, "out.txt"));
+    ASSERT_TRUE(t.WaitRow(25, " L: "));
+    ASSERT_TRUE(testsupport::StartPrintWhole(t));
+    ASSERT_TRUE(t.WaitRow(25, " L: "));
     t.Sync();
     t.Type("q");
     EXPECT_EQ(t.WaitExit(), 0) << t.Capture();

@@ -72,8 +72,6 @@ class FitE2E : public ::testing::Test {
         "ulimit -c 0; " + testsupport::ShellQuote(testsupport::BinPath("reader")), 80, rows, env);
   }
 
-  static std::string RowOf(TmuxSession& t, int r) { return t.Row(r); }
-  static bool WaitRow(TmuxSession& t, int r, const std::string& text) { return t.WaitRow(r, text); }
   static std::string Flag(TmuxSession& t, const std::string& name) { return t.Pane(name); }
   // A mouse report as the terminal sends it in SGR form.
   static void Mouse(TmuxSession& t, int button, int column, int row, char final = 'M') {
@@ -153,15 +151,15 @@ TEST_F(FitE2E, LayoutsAtTheTerminalsHeight) {
     SCOPED_TRACE(testing::Message() << rows << " rows");
     auto s = Start(rows);
     TmuxSession& t = *s;
-    ASSERT_TRUE(WaitRow(t, rows, "Select with arrow keys"));
+    ASSERT_TRUE(t.WaitRow(rows, "Select with arrow keys"));
     t.Sync();
     ExpectScreen(t, MenuScreen(rows));
     t.SendKeys("Escape");
-    ASSERT_TRUE(WaitRow(t, 2, "Line 001"));
+    ASSERT_TRUE(t.WaitRow(2, "Line 001"));
     t.Sync();
     ExpectScreen(t, ReadingScreen(rows, 1, "S101"));
     t.SendKeys("PageDown");
-    ASSERT_TRUE(WaitRow(t, 2, "Line " + viewertest::LineLabel(rows - 2).substr(1)));
+    ASSERT_TRUE(t.WaitRow(2, "Line " + viewertest::LineLabel(rows - 2).substr(1)));
     t.Sync();
     ExpectScreen(t, ReadingScreen(rows, rows - 2, "S" + std::to_string(100 + (rows - 2) / 2)));
     t.SendKeys("q");
@@ -172,9 +170,9 @@ TEST_F(FitE2E, LayoutsAtTheTerminalsHeight) {
 TEST_F(FitE2E, ResizeWhileReadingAndInTheMenu) {
   auto s = Start(30);
   TmuxSession& t = *s;
-  ASSERT_TRUE(WaitRow(t, 30, "Select with arrow keys"));
+  ASSERT_TRUE(t.WaitRow(30, "Select with arrow keys"));
   t.SendKeys("Escape PageDown");  // top line 28
-  ASSERT_TRUE(WaitRow(t, 2, "Line 028"));
+  ASSERT_TRUE(t.WaitRow(2, "Line 028"));
   t.Tmux("resize-window -t 0 -x 80 -y 40");
   ExpectScreenSoon(t, ReadingScreen(40, 28, "S114"));
   t.Tmux("resize-window -t 0 -x 80 -y 24");
@@ -182,12 +180,12 @@ TEST_F(FitE2E, ResizeWhileReadingAndInTheMenu) {
 
   // The menu stays open and is laid out again.
   t.SendKeys("F10");
-  ASSERT_TRUE(WaitRow(t, 24, "Select with arrow keys"));
+  ASSERT_TRUE(t.WaitRow(24, "Select with arrow keys"));
   t.Tmux("resize-window -t 0 -x 80 -y 50");
   ExpectScreenSoon(t, MenuScreen(50));
   t.SendKeys("Down Enter");  // section 2, from line 4
-  ASSERT_TRUE(WaitRow(t, 2, "Line 004"));
-  EXPECT_NE(RowOf(t, 50).find("<Q>uit"), std::string::npos);
+  ASSERT_TRUE(t.WaitRow(2, "Line 004"));
+  EXPECT_NE(t.Row(50).find("<Q>uit"), std::string::npos);
 
   // Below 24 rows the notice says what the screen needs.
   t.Tmux("resize-window -t 0 -x 80 -y 20");
@@ -204,31 +202,31 @@ TEST_F(FitE2E, ResizeWhileSearchingKeepsQuestionsAndTheMatchInSight) {
     SCOPED_TRACE(testing::Message() << rows << " rows, then " << now);
     auto s = Start(rows);
     TmuxSession& t = *s;
-    ASSERT_TRUE(WaitRow(t, rows, "Select with arrow keys"));
+    ASSERT_TRUE(t.WaitRow(rows, "Select with arrow keys"));
     t.SendKeys("Escape");
-    ASSERT_TRUE(WaitRow(t, rows, " L:"));
+    ASSERT_TRUE(t.WaitRow(rows, " L:"));
     t.Type("f");
-    ASSERT_TRUE(WaitRow(t, rows, "Text to find:"));
+    ASSERT_TRUE(t.WaitRow(rows, "Text to find:"));
     t.Type("line 150");
     t.Tmux("resize-window -t 0 -x 80 -y " + std::to_string(now));
     // The reader has taken the resize: a smaller terminal shows the notice;
     // a taller one shows nothing new, so give it time.
     if (now < rows)
-      ASSERT_TRUE(WaitRow(t, now, "Terminal too small")) << t.Capture();
+      ASSERT_TRUE(t.WaitRow(now, "Terminal too small")) << t.Capture();
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     t.SendKeys("Enter");
-    ASSERT_TRUE(WaitRow(t, now, "<G>lobal or <L>ocal search?")) << t.Capture();
+    ASSERT_TRUE(t.WaitRow(now, "<G>lobal or <L>ocal search?")) << t.Capture();
     t.SendKeys("Enter");
-    ASSERT_TRUE(WaitRow(t, 12, "Line 150")) << t.Capture();
-    ASSERT_TRUE(WaitRow(t, now, "<Q>uit")) << t.Capture();
+    ASSERT_TRUE(t.WaitRow(12, "Line 150")) << t.Capture();
+    ASSERT_TRUE(t.WaitRow(now, "<Q>uit")) << t.Capture();
     std::vector<std::string> lines;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    do {
-      lines = t.Lines(true);
-      if (PenAt(lines, 12, 16).Bg == 6) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
+    t.WaitUntil(
+        [&] {
+          lines = t.Lines(true);
+          return PenAt(lines, 12, 16).Bg == 6;
+        },
+        "cyan under \"Line 150\"");
     // "Line 150" from column 9 in black on cyan, the rest of the row not.
     for (int column = 9; column <= 16; ++column) EXPECT_EQ(PenAt(lines, 12, column).Bg, 6) << column;
     EXPECT_NE(PenAt(lines, 12, 17).Bg, 6);
@@ -241,7 +239,7 @@ TEST_F(FitE2E, ResizeWhileSearchingKeepsQuestionsAndTheMatchInSight) {
 TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   auto s = Start(30);
   TmuxSession& t = *s;
-  ASSERT_TRUE(WaitRow(t, 30, "Select with arrow keys"));
+  ASSERT_TRUE(t.WaitRow(30, "Select with arrow keys"));
   EXPECT_EQ(Flag(t, "mouse_sgr_flag"), "1");
   EXPECT_EQ(Flag(t, "mouse_standard_flag"), "1");
 
@@ -249,13 +247,13 @@ TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   const std::string unselected = t.Row(8, true);
   Click(t, 16, 8);
   ASSERT_TRUE(t.WaitUntil([&] { return t.Row(8, true) != unselected; }, "S103 selected"));
-  EXPECT_NE(RowOf(t, 30).find("Select with arrow keys"), std::string::npos);
+  EXPECT_NE(t.Row(30).find("Select with arrow keys"), std::string::npos);
   Click(t, 17, 8);
-  ASSERT_TRUE(WaitRow(t, 2, "Line 006"));
+  ASSERT_TRUE(t.WaitRow(2, "Line 006"));
 
   // The wheel: three lines a step.
   Mouse(t, 65, 40, 12);
-  ASSERT_TRUE(WaitRow(t, 2, "Line 009"));
+  ASSERT_TRUE(t.WaitRow(2, "Line 009"));
   Mouse(t, 65, 40, 12);
   Mouse(t, 64, 40, 12);
 
@@ -266,25 +264,25 @@ TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
   Click(t, 67, 1);
   ASSERT_TRUE(t.WaitFor("Fit info line"));
   Click(t, 3, 3);
-  ASSERT_TRUE(WaitRow(t, 8, "Line 015"));
-  EXPECT_NE(RowOf(t, 2).find("Line 009"), std::string::npos);
+  ASSERT_TRUE(t.WaitRow(8, "Line 015"));
+  EXPECT_NE(t.Row(2).find("Line 009"), std::string::npos);
   EXPECT_EQ(t.Capture().find("Fit info line"), std::string::npos);
   Click(t, 8, 30);
   Click(t, 37, 30);
-  ASSERT_TRUE(WaitRow(t, 30, "Text to find:"));
+  ASSERT_TRUE(t.WaitRow(30, "Text to find:"));
   Mouse(t, 64, 40, 12);
   Mouse(t, 64, 40, 12);
   t.Type("z");  // shown only once the wheel before it was read
-  ASSERT_TRUE(WaitRow(t, 30, "Text to find: z"));
-  EXPECT_NE(RowOf(t, 2).find("Line 009"), std::string::npos);
+  ASSERT_TRUE(t.WaitRow(30, "Text to find: z"));
+  EXPECT_NE(t.Row(2).find("Line 009"), std::string::npos);
   t.SendKeys("Escape");
-  ASSERT_TRUE(WaitRow(t, 30, " L:"));
+  ASSERT_TRUE(t.WaitRow(30, " L:"));
 
   // The moving hints: Dn of "PgUp/Dn" pages down, Hm goes to the top.
   Click(t, 25, 30);
-  ASSERT_TRUE(WaitRow(t, 2, "Line 036")) << t.Capture();
+  ASSERT_TRUE(t.WaitRow(2, "Line 036")) << t.Capture();
   Click(t, 28, 30);
-  ASSERT_TRUE(WaitRow(t, 2, "Line 001")) << t.Capture();
+  ASSERT_TRUE(t.WaitRow(2, "Line 001")) << t.Capture();
 
   // <Q>uit ends the reader, and the terminal has its mouse back.
   Click(t, 76, 30);
@@ -299,24 +297,24 @@ TEST_F(FitE2E, WheelMenuClicksAndStatusHints) {
 TEST_F(FitE2E, SplitMouseReportIsNotTyped) {
   auto s = Start(30);
   TmuxSession& t = *s;
-  ASSERT_TRUE(WaitRow(t, 30, "Select with arrow keys"));
+  ASSERT_TRUE(t.WaitRow(30, "Select with arrow keys"));
   t.SendKeys("Escape");
-  ASSERT_TRUE(WaitRow(t, 30, " L:"));
+  ASSERT_TRUE(t.WaitRow(30, " L:"));
   // Wheel down at 10,10: ESC [ < 6 5 ; 1 0, then ; 1 0 M 50 ms later.
   t.SendHex("1b 5b 3c 36 35 3b 31 30");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   t.SendHex("3b 31 30 4d");
-  ASSERT_TRUE(WaitRow(t, 2, "Line 004")) << t.Capture();
+  ASSERT_TRUE(t.WaitRow(2, "Line 004")) << t.Capture();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_NE(RowOf(t, 30).find(" L:"), std::string::npos) << t.Capture();
-  EXPECT_NE(RowOf(t, 2).find("Line 004"), std::string::npos) << t.Capture();
+  EXPECT_NE(t.Row(30).find(" L:"), std::string::npos) << t.Capture();
+  EXPECT_NE(t.Row(2).find("Line 004"), std::string::npos) << t.Capture();
 
   // Never finished: after its time the next key (a blank, which would
   // have been part of the sequence) is a key again.
   t.SendHex("1b 5b 31 3b");
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   t.Type(" ");
-  ASSERT_TRUE(WaitRow(t, 2, "Line 005")) << t.Capture();
+  ASSERT_TRUE(t.WaitRow(2, "Line 005")) << t.Capture();
   t.SendKeys("q");
   EXPECT_EQ(t.WaitExit(), 0);
 }
@@ -336,9 +334,9 @@ TEST_F(FitE2E, ATerminalWithoutColoursGetsTheMonochromeLook) {
     if (*c.adapter) env.push_back(c.adapter);
     auto s = Start(25, env);
     TmuxSession& t = *s;
-    ASSERT_TRUE(WaitRow(t, 25, "Select with arrow keys")) << t.Capture();
+    ASSERT_TRUE(t.WaitRow(25, "Select with arrow keys")) << t.Capture();
     // S101, the bar, on row 6 from column 15; S102 below it.
-    ASSERT_TRUE(WaitRow(t, 6, "S101")) << t.Capture();
+    ASSERT_TRUE(t.WaitRow(6, "S101")) << t.Capture();
     std::vector<std::string> lines = t.Lines(true);
     EXPECT_TRUE(PenAt(lines, 6, 16).Reverse);
     EXPECT_EQ(PenAt(lines, 7, 16).Reverse, c.othersReversed);
@@ -352,7 +350,7 @@ TEST_F(FitE2E, MouseReportingOffOnEveryEndAndWhenSetOff) {
   for (int number : {SIGTERM, SIGSEGV}) {
     auto s = Start(25);
     TmuxSession& t = *s;
-    ASSERT_TRUE(WaitRow(t, 25, "Select with arrow keys"));
+    ASSERT_TRUE(t.WaitRow(25, "Select with arrow keys"));
     ASSERT_EQ(Flag(t, "mouse_standard_flag"), "1");
     std::string shell = t.Tmux("display-message -p -t 0 '#{pane_pid}'");
     pid_t pid = pid_t(std::atol(
@@ -365,7 +363,7 @@ TEST_F(FitE2E, MouseReportingOffOnEveryEndAndWhenSetOff) {
   }
   auto s = Start(25, {"READER_MOUSE=0"});
   TmuxSession& t = *s;
-  ASSERT_TRUE(WaitRow(t, 25, "Select with arrow keys"));
+  ASSERT_TRUE(t.WaitRow(25, "Select with arrow keys"));
   EXPECT_EQ(Flag(t, "mouse_any_flag"), "0");
   EXPECT_EQ(Flag(t, "mouse_standard_flag"), "0");
   t.SendKeys("q");

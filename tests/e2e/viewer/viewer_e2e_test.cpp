@@ -54,10 +54,6 @@ class ReaderE2E : public ::testing::TestWithParam<int> {
                                            std::vector<std::string>{"READER_ISSUE=" + issue_});
     return s;
   }
-  // Row r (1-based) of the screen as text.
-  static std::string RowOf(TmuxSession& s, int r) { return s.Row(r); }
-  // Waits until row r holds text.
-  static bool WaitRow(TmuxSession& s, int r, const std::string& text) { return s.WaitRow(r, text); }
 
   std::string dir_, issue_;
 };
@@ -69,47 +65,47 @@ TEST_P(ReaderE2E, ReadingAnIssue) {
 
   // The menu comes first: heading, names, help on the last row.
   ASSERT_TRUE(t.WaitFor("Select with arrow keys, Enter to accept, Esc to cancel, Q to quit"));
-  EXPECT_NE(RowOf(t, 2).find("E2E Heading"), std::string::npos);
+  EXPECT_NE(t.Row(2).find("E2E Heading"), std::string::npos);
   EXPECT_NE(t.Capture().find("Middle"), std::string::npos);
-  EXPECT_NE(RowOf(t, rows).find("Select with arrow keys"), std::string::npos);
+  EXPECT_NE(t.Row(rows).find("Select with arrow keys"), std::string::npos);
 
   // Esc: the first page with both bars.
   t.SendKeys("Escape");
-  ASSERT_TRUE(WaitRow(t, 2, "        Line 001"));
-  EXPECT_EQ(RowOf(t, 1).substr(0, 9), "E2E Issue");
-  EXPECT_NE(RowOf(t, 1).find("\u00a7-Intro "), std::string::npos);
-  EXPECT_NE(RowOf(t, 1).find(" <I>nfo, <M>enu"), std::string::npos);
+  ASSERT_TRUE(t.WaitRow(2, "        Line 001"));
+  EXPECT_EQ(t.Row(1).substr(0, 9), "E2E Issue");
+  EXPECT_NE(t.Row(1).find("\u00a7-Intro "), std::string::npos);
+  EXPECT_NE(t.Row(1).find(" <I>nfo, <M>enu"), std::string::npos);
   const std::string last = viewertest::LineLabel(page + 1).substr(1);
-  EXPECT_NE(RowOf(t, rows).find(" L:   " + std::to_string(page + 1)), std::string::npos)
-      << RowOf(t, rows);
-  EXPECT_NE(RowOf(t, rows).find("<Q>uit"), std::string::npos);
-  EXPECT_NE(RowOf(t, rows - 1).find("Line " + last), std::string::npos);
+  EXPECT_NE(t.Row(rows).find(" L:   " + std::to_string(page + 1)), std::string::npos)
+      << t.Row(rows);
+  EXPECT_NE(t.Row(rows).find("<Q>uit"), std::string::npos);
+  EXPECT_NE(t.Row(rows - 1).find("Line " + last), std::string::npos);
 
   // Paging to the end and back.
   t.SendKeys("PageDown");
-  ASSERT_TRUE(WaitRow(t, 2, "Line " + viewertest::LineLabel(1 + page).substr(1)));
+  ASSERT_TRUE(t.WaitRow(2, "Line " + viewertest::LineLabel(1 + page).substr(1)));
   t.SendKeys("End");
-  ASSERT_TRUE(WaitRow(t, rows - 1, "Line 120"));
-  EXPECT_NE(RowOf(t, rows).find("  120 100%"), std::string::npos);
+  ASSERT_TRUE(t.WaitRow(rows - 1, "Line 120"));
+  EXPECT_NE(t.Row(rows).find("  120 100%"), std::string::npos);
   // The section of the window's first line: 98 on 25 rows, 73 on 50.
-  EXPECT_NE(RowOf(t, 1).find(rows == 25 ? "\u00a7-Ending" : "\u00a7-Middle"), std::string::npos);
+  EXPECT_NE(t.Row(1).find(rows == 25 ? "\u00a7-Ending" : "\u00a7-Middle"), std::string::npos);
   t.SendKeys("Home");
-  ASSERT_TRUE(WaitRow(t, 2, "        Line 001"));
+  ASSERT_TRUE(t.WaitRow(2, "        Line 001"));
   t.SendKeys("Down");
-  ASSERT_TRUE(WaitRow(t, 2, "        Line 002"));
+  ASSERT_TRUE(t.WaitRow(2, "        Line 002"));
   t.SendKeys("Up");
-  ASSERT_TRUE(WaitRow(t, 2, "        Line 001"));
+  ASSERT_TRUE(t.WaitRow(2, "        Line 001"));
 
   // Sideways: the marks, and the long line's tail.
-  EXPECT_NE(RowOf(t, 6).find("\u00bb"), std::string::npos);
+  EXPECT_NE(t.Row(6).find("\u00bb"), std::string::npos);
   t.SendKeys("Right");
-  ASSERT_TRUE(WaitRow(t, 2, "\u00ab      Line 001"));
+  ASSERT_TRUE(t.WaitRow(2, "\u00ab      Line 001"));
   t.SendKeys("Tab Tab Tab Tab");
-  ASSERT_TRUE(WaitRow(t, 6, "TAILEND"));
+  ASSERT_TRUE(t.WaitRow(6, "TAILEND"));
   t.SendKeys("Left");
   t.SendKeys("C-Left C-Left C-Left C-Left");
-  ASSERT_TRUE(WaitRow(t, 2, "        Line 001"));
-  EXPECT_EQ(RowOf(t, 2).find("\u00ab"), std::string::npos);
+  ASSERT_TRUE(t.WaitRow(2, "        Line 001"));
+  EXPECT_EQ(t.Row(2).find("\u00ab"), std::string::npos);
 
   // Alt-C: same text, other colours.
   t.Sync();
@@ -142,8 +138,8 @@ TEST_P(ReaderE2E, MenuChoiceAndQuitFromTheMenu) {
   TmuxSession& t = *s;
   ASSERT_TRUE(t.WaitFor("Select with arrow keys"));
   t.SendKeys("Down Enter");
-  ASSERT_TRUE(WaitRow(t, 2, "Line 040"));
-  EXPECT_NE(RowOf(t, 1).find("\u00a7-Middle"), std::string::npos);
+  ASSERT_TRUE(t.WaitRow(2, "Line 040"));
+  EXPECT_NE(t.Row(1).find("\u00a7-Middle"), std::string::npos);
   t.SendKeys("F10");
   ASSERT_TRUE(t.WaitFor("Select with arrow keys"));
   t.SendKeys("q");
@@ -158,11 +154,11 @@ TEST_P(ReaderE2E, StartsAtTheLineItIsGiven) {
     TmuxSession t(testsupport::ShellQuote(testsupport::BinPath("reader")), 80, rows,
                   {"READER_ISSUE=" + issue_, std::string("READER_LINE=") + line});
     const std::string want = "Line " + viewertest::LineLabel(top).substr(1);
-    ASSERT_TRUE(WaitRow(t, 2, "        " + want)) << line << "\n" << t.Capture();
+    ASSERT_TRUE(t.WaitRow(2, "        " + want)) << line << "\n" << t.Capture();
     EXPECT_EQ(t.Capture().find("Select with arrow keys"), std::string::npos) << line;
-    EXPECT_NE(RowOf(t, 1).find(top >= 80 ? "\u00a7-Ending" : top >= 40 ? "\u00a7-Middle" : "\u00a7-Intro"),
+    EXPECT_NE(t.Row(1).find(top >= 80 ? "\u00a7-Ending" : top >= 40 ? "\u00a7-Middle" : "\u00a7-Intro"),
               std::string::npos)
-        << line << ": " << RowOf(t, 1);
+        << line << ": " << t.Row(1);
     t.SendKeys("m");
     ASSERT_TRUE(t.WaitFor("Select with arrow keys")) << line;
     t.SendKeys("q");

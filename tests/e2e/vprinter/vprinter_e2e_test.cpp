@@ -32,11 +32,15 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "reader_steps.h"
 #include "tmux.h"
 
 using testsupport::BinPath;
+using testsupport::BottomRow;
+using testsupport::PrintWhole;
 using testsupport::RunCapture;
 using testsupport::ShellQuote;
+using testsupport::StartPrintWhole;
 using testsupport::TmuxSession;
 
 namespace {
@@ -234,17 +238,8 @@ class PrinterInTerminal : public ::testing::Test {
   }
   static void TearDownTestSuite() { std::system(("rm -rf " + ShellQuote(Dir)).c_str()); }
 
-  static std::string Bottom(TmuxSession& t) {
-    auto lines = t.Lines();
-    return lines.empty() ? "" : lines.back();
-  }
   static bool WaitForStatus(TmuxSession& t, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-      if (Bottom(t).rfind(" L:", 0) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return t.WaitUntil([&] { return BottomRow(t).rfind(" L:", 0) == 0; }, "status line", timeoutMs);
   }
   // The reader on an issue, in folder work, printing to printer.
   static std::unique_ptr<TmuxSession> Reader(const std::string& image, const std::string& work,
@@ -256,7 +251,7 @@ class PrinterInTerminal : public ::testing::Test {
     auto t = std::make_unique<TmuxSession>(ShellQuote(program), 80, 25, env, work);
     // The section menu first when the issue has sections.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (Bottom(*t).rfind(" L:", 0) != 0 && std::chrono::steady_clock::now() < end) {
+    while (BottomRow(*t).rfind(" L:", 0) != 0 && std::chrono::steady_clock::now() < end) {
       if (t->Capture().find("Select with arrow keys") != std::string::npos) {
         t->SendKeys("Escape");
         break;
@@ -266,33 +261,6 @@ class PrinterInTerminal : public ::testing::Test {
     EXPECT_TRUE(WaitForStatus(*t, 5000));
     return t;
   }
-  // P for the whole issue on printer kind E or H with a page length; with
-  // stopAfterPage, a pause after each page, and N at the first.
-  static void PrintWhole(TmuxSession& t, char kind, int pageLength, bool stopAfterPage = false) {
-    StartPrintWhole(t, kind, pageLength, stopAfterPage);
-    if (HasFatalFailure()) return;
-    if (stopAfterPage) {
-      ASSERT_TRUE(t.WaitFor("Continue with next page"));
-      t.SendKeys("n");
-    }
-    ASSERT_TRUE(WaitForStatus(t, 120000)) << Bottom(t);
-  }
-  // The questions of such a print answered; the print is then under way.
-  static void StartPrintWhole(TmuxSession& t, char kind, int pageLength, bool stopAfterPage = false) {
-    t.SendKeys("p");
-    ASSERT_TRUE(t.WaitFor("<E>pson"));
-    t.SendKeys(std::string(1, kind));
-    ASSERT_TRUE(t.WaitFor("<W>hole"));
-    t.SendKeys("w");
-    ASSERT_TRUE(t.WaitFor("Printing page length:"));
-    t.Type(std::to_string(pageLength));
-    t.SendKeys("Enter");
-    ASSERT_TRUE(t.WaitFor("Pause after each page"));
-    t.SendKeys(stopAfterPage ? "y" : "Enter");
-    ASSERT_TRUE(t.WaitFor("Use alternative line drawing"));
-    t.SendKeys("Enter");
-  }
-
   // Epson at 66 lines and HP at 72, appended in one capture, then prn2pdf:
   // every page as the stream has it.
   static void CaptureBothAndRender(const std::string& image, const std::string& name) {
@@ -300,8 +268,8 @@ class PrinterInTerminal : public ::testing::Test {
     std::system(("mkdir -p " + ShellQuote(work)).c_str());
     {
       auto t = Reader(image, work, "lpt1.prn");
-      PrintWhole(*t, 'E', 66);
-      PrintWhole(*t, 'H', 72);
+      ASSERT_TRUE(PrintWhole(*t, {"E", 66}));
+      ASSERT_TRUE(PrintWhole(*t, {"H", 72}));
     }
     const std::string capture = ReadAll(work + "/lpt1.prn");
     const size_t hpStart = capture.find("\x1B&l72P");
@@ -415,10 +383,10 @@ TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
   std::system(("mkdir -p " + ShellQuote(work + "/empty")).c_str());
   {
     auto t = Reader(Sample, work, "issue.pdf");
-    PrintWhole(*t, 'E', 66);
+    ASSERT_TRUE(PrintWhole(*t, {"E", 66}));
     ASSERT_EQ(RunCapture("ls " + ShellQuote(work)), "empty\nissue.pdf\n");
     const std::string first = ReadAll(work + "/issue.pdf");
-    PrintWhole(*t, 'E', 66);
+    ASSERT_TRUE(PrintWhole(*t, {"E", 66}));
     // The second print has a file of its own; the first is left as it was.
     ASSERT_EQ(RunCapture("ls " + ShellQuote(work)), "empty\nissue-2.pdf\nissue.pdf\n");
     EXPECT_EQ(ReadAll(work + "/issue.pdf"), first);
@@ -426,7 +394,7 @@ TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
   // The same print to a capture: the PDF holds the pages the stream does.
   {
     auto t = Reader(Sample, work + "/empty", "lpt1.prn");
-    PrintWhole(*t, 'E', 66);
+    ASSERT_TRUE(PrintWhole(*t, {"E", 66}));
   }
   Pitch pitch;
   std::vector<Page> expected = ExpectedPages(ReadAll(work + "/empty/lpt1.prn"), 66, false, &pitch);
@@ -454,7 +422,7 @@ TEST_F(PrinterInTerminal, PrintingToPdfFiles) {
   // A print the user ends after its first page is a PDF of that page.
   {
     auto t = Reader(Sample, work, "issue.pdf");
-    PrintWhole(*t, 'E', 66, true);
+    ASSERT_TRUE(PrintWhole(*t, {"E", 66, true}));
   }
   EXPECT_EQ(Info(work + "/issue-3.pdf", "Pages"), "1");
 
@@ -477,7 +445,7 @@ TEST_F(PrinterInTerminal, ACopiedReaderNeedsPrn2pdfOnPath) {
     const std::string path = std::string(onPath ? MAG_BIN_DIR ":" : "") + "/usr/bin:/bin";
     auto t = Reader(Sample, work, "out.pdf", work + "/reader", {"PATH=" + path});
     if (onPath) {
-      PrintWhole(*t, 'E', 66);
+      ASSERT_TRUE(PrintWhole(*t, {"E", 66}));
       EXPECT_EQ(Info(work + "/out.pdf", "Page size"), "612 x 792 pts (letter)");
     } else {
       t->SendKeys("p");
@@ -499,13 +467,8 @@ TEST_F(PrinterInTerminal, TheShippedIssuePrintsItsWholeTitlePage) {
              " -o " + ShellQuote(image));
   {
     auto t = Reader(image, work, "issue.pdf");
-    PrintWhole(*t, 'E', 66);
-    t->SendKeys("t");
-    ASSERT_TRUE(t->WaitFor("<W>hole"));
-    t->SendKeys("w");
-    ASSERT_TRUE(t->WaitFor("Filename to send to:"));
-    t->Type("issue.txt");
-    t->SendKeys("Enter");
+    ASSERT_TRUE(PrintWhole(*t, {"E", 66}));
+    ASSERT_TRUE(testsupport::WriteWhole(*t, "issue.txt"));
     ASSERT_TRUE(WaitForStatus(*t, 10000));
   }
   const std::string pdf = work + "/issue.pdf";
@@ -569,8 +532,7 @@ TEST_F(PrinterInTerminal, APdfPrintOnAFullDiskIsAFailedPrint) {
   RunCapture("dd if=/dev/zero of=" + ShellQuote(disk + "/filler") + " bs=1k count=92 2>/dev/null");
   auto t = Reader(Sample, Dir, disk + "/issue.pdf");
   EXPECT_EQ(t->Tmux("display-message -p -t 0 '#{window_bell_flag}'"), "0\n");
-  StartPrintWhole(*t, 'E', 66);
-  if (HasFatalFailure()) return;
+  ASSERT_TRUE(StartPrintWhole(*t, {"E", 66}));
   ASSERT_TRUE(t->WaitFor("Printer not ready", 60000)) << t->Capture();
   EXPECT_EQ(t->Tmux("display-message -p -t 0 '#{window_bell_flag}'"), "1\n");
   EXPECT_EQ(RunCapture("ls -A " + ShellQuote(disk)), "filler\n");
@@ -595,8 +557,7 @@ TEST_F(PrinterInTerminal, AReaderKilledMidPrintLeavesNoPdf) {
                                    << "\necho $? > " << ShellQuote(work + "/code") << "\n";
   chmod((work + "/prn2pdf").c_str(), 0755);
   auto t = Reader(MAG_MAX_IMAGE, work, "out.pdf", work + "/reader");
-  StartPrintWhole(*t, 'E', 66);
-  if (HasFatalFailure()) return;
+  ASSERT_TRUE(StartPrintWhole(*t, {"E", 66}));
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int pid = 0;
   while (!(std::ifstream(work + "/reader.pid") >> pid) && std::chrono::steady_clock::now() < until)
