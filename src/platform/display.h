@@ -13,6 +13,24 @@
 
 namespace platform {
 
+// How the monochrome adapter shows an attribute, for every back end: the
+// foreground and background 0 show nothing (00h, 08h, 80h, 88h),
+// foreground 0 on 7 is black on the light background, and every other
+// attribute light text on black, underlined when the foreground is 1; bit 3
+// brightens the text.
+struct MonoShow {
+  bool Hidden = false, Reverse = false, Underline = false, Bright = false;
+};
+constexpr MonoShow MonoShowOf(uint8_t attr) {
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  MonoShow s;
+  s.Bright = (attr & 8) != 0;
+  s.Hidden = fg == 0 && bg == 0;
+  s.Reverse = fg == 0 && bg == 7;
+  s.Underline = fg == 1;
+  return s;
+}
+
 constexpr int kKeyLookIntervalUs = 1000;
 
 class Display {

@@ -1,5 +1,7 @@
 #include "platform/terminal/colours.h"
 
+#include "platform/display.h"
+
 namespace platform::terminal {
 
 int AnsiColour(int pcColour) {
@@ -13,22 +15,21 @@ namespace {
 // underlined, 70h-style attributes reversed, 00h/08h/80h/88h invisible.
 CellLook MonoLook(uint8_t attr, bool blink, int colours) {
   CellLook look;
-  int fg = attr & 7, bg = (attr >> 4) & 7;
-  bool bright = attr & 8;
+  const MonoShow shown = MonoShowOf(attr);
   look.Blink = blink && (attr & 0x80);
-  if (fg == 0 && bg == 0) {
+  if (shown.Hidden) {
     look.Fg = look.Bg = 0;
     return look;
   }
-  if (fg == 0 && bg == 7) {
+  if (shown.Reverse) {
     look.Fg = 0;
     look.Bg = 7;
     look.Reverse = colours == 0;
   } else {
     look.Fg = 7;
-    look.Underline = fg == 1;
+    look.Underline = shown.Underline;
   }
-  if (bright) {
+  if (shown.Bright) {
     if (colours >= 16 && !look.Reverse && look.Fg == 7)
       look.Fg = 15;
     else

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/display.h"
 #include "platform/vga.h"
 #include "platform/web/page.h"
 
@@ -43,14 +44,13 @@ Look LookOf(uint8_t attr, bool blinkMode, bool blinkOff, bool mono) {
   if (mono) {
     // The monochrome display: normal, bright, underlined, reverse, hidden.
     uint32_t normal = kPalette[7], bright = kPalette[15], black = kPalette[0];
-    uint8_t fgBits = attr & 0x07, bgBits = (attr >> 4) & 0x07;
+    const MonoShow shown = MonoShowOf(attr);
     Look l{black, black, false};
-    if (bgBits == 7 && fgBits == 0) {
-      l.Fg = black;
+    if (shown.Reverse) {
       l.Bg = (!blinkMode && (attr & 0x80)) ? bright : normal;
-    } else if (fgBits != 0) {
-      l.Fg = (attr & 0x08) ? bright : normal;
-      l.Underline = fgBits == 1;
+    } else if (!shown.Hidden) {
+      l.Fg = shown.Bright ? bright : normal;
+      l.Underline = shown.Underline;
     }
     if (blinks && blinkOff) l.Fg = l.Bg;
     return l;

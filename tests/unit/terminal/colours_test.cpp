@@ -50,5 +50,8 @@ TEST(Colours, MonochromeAdapter) {
   EXPECT_EQ(LookOf(0x01, true, 256, true), (CellLook{7, 0, false, false, true}));
   EXPECT_EQ(LookOf(0x70, true, 256, true), (CellLook{0, 7}));
   EXPECT_EQ(LookOf(0x00, true, 256, true), (CellLook{0, 0}));
+  EXPECT_EQ(LookOf(0x08, true, 256, true), (CellLook{0, 0}));
+  // Foreground 0 on a background other than 0 and 7 is ordinary text.
+  EXPECT_EQ(LookOf(0x30, true, 256, true), (CellLook{7, 0}));
   EXPECT_EQ(LookOf(0x87, true, 256, true), (CellLook{7, 0, false, true}));
 }
