@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace platform::terminal {
 namespace {
@@ -17,6 +19,8 @@ struct SignalState {
   struct termios ShellModes {};
   char Restore[512] = {};  // sequences that give the terminal back
   size_t RestoreLength = 0;
+  char Note[256] = {};  // a line for standard error once the terminal is back
+  size_t NoteLength = 0;
   pid_t Owner = 0;
 };
 SignalState Sig;
@@ -91,6 +95,15 @@ void SetRestoreSequence(const char* data, size_t size) {
   Sig.RestoreLength = n;
 }
 
+void SetEndNote(const std::string& note) {
+  Sig.NoteLength = 0;
+  if (note.empty()) return;
+  size_t n = std::min(note.size(), sizeof Sig.Note - 1);
+  std::memcpy(Sig.Note, note.data(), n);
+  Sig.Note[n] = '\n';
+  Sig.NoteLength = n + 1;
+}
+
 void SetTerminalActive(bool active) { Sig.Active = active; }
 void SetChildRuns(bool runs) { Sig.ChildRuns = runs; }
 bool ChildRuns() { return Sig.ChildRuns; }
@@ -108,6 +121,7 @@ void RestoreTerminalNow() {
   Sig.Active = 0;
   if (!Sig.ChildRuns) WriteAll(STDOUT_FILENO, Sig.Restore, Sig.RestoreLength);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &Sig.ShellModes);
+  WriteAll(STDERR_FILENO, Sig.Note, Sig.NoteLength);
 }
 
 void LostTerminal() {

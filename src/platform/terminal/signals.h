@@ -6,8 +6,9 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <string>
 
-#include "platform/hostio.h"
+#include "platform/writeall.h"
 
 namespace platform::terminal {
 
@@ -25,6 +26,9 @@ void SetShellModes(const struct termios& modes);
 const struct termios& ShellModes();
 // The bytes that give the terminal back (attributes, cursor, screen).
 void SetRestoreSequence(const char* data, size_t size);
+// A line said on standard error when an ending signal has given the
+// terminal back (the normal end says it itself).
+void SetEndNote(const std::string& note);
 
 // The terminal is ours (raw mode, our screen): an ending signal restores it.
 void SetTerminalActive(bool active);

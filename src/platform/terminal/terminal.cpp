@@ -378,6 +378,7 @@ void StartTerminalDisplay() {
   Capabilities caps;
   if (!terminal::LoadCapabilities(nullptr, caps)) StartFailed("unknown terminal type (check TERM)");
   if (!caps.Note.empty()) caps.Note = std::string(ProgramName()) + ": " + caps.Note;
+  terminal::SetEndNote(caps.Note);
   // A terminal that cannot place the cursor would show nothing usable.
   if (caps.CursorAddress.empty()) StartFailed("the terminal cannot place the cursor (check TERM)");
 

@@ -4,9 +4,12 @@
 // and a missing TERM are refused.  The user's own entries are kept out of
 // reach (TERMINFO, HOME and TERMINFO_DIRS name an empty folder).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,20 +108,38 @@ TEST_F(TerminalNames, TheStandInIsSaidAfterTheScreenIsGivenBack) {
       {"xterm-kitty", "reader: TERM=xterm-kitty is not in this machine's terminal database; drawn as xterm-256color"},
       {"nosuchterminal", "reader: TERM=nosuchterminal is not in this machine's terminal database; drawn as vt100 with 8 colours"},
   };
+  // Ended by Q, and by SIGTERM, whose handler gives the terminal back.
+  const std::string pidFile = std::filesystem::temp_directory_path() / ("standin-" + std::to_string(getpid()));
   for (const Case& c : cases) {
     if (InDatabase(c.term)) continue;  // known here (ncurses-term): no stand-in
-    TmuxSession t(ShellQuote(BinPath("reader")) + " 2>&1", 120, 25, NoEntries(c.term));
-    // The shipped issue opens on its section menu.
-    ASSERT_TRUE(t.WaitFor("Q to quit")) << t.Capture();
-    EXPECT_EQ(t.Capture().find("not in this machine's"), std::string::npos) << "said while the screen is the reader's";
-    t.Sync();
-    t.Type("q");
-    ASSERT_EQ(t.WaitExit(), 0) << t.Capture();
-    std::vector<std::string> lines = t.Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], c.line) << t.Capture();
-    EXPECT_TRUE(lines.size() < 2 || lines[1].empty()) << "one line only:\n" << t.Capture();
+    for (bool byQ : {true, false}) {
+      SCOPED_TRACE(std::string(c.term) + (byQ ? ", Q" : ", SIGTERM"));
+      std::remove(pidFile.c_str());
+      TmuxSession t("sh -c " + ShellQuote("echo $$ > " + ShellQuote(pidFile) + "; exec " +
+                                          ShellQuote(BinPath("reader")) + " 2>&1"),
+                    120, 25, NoEntries(c.term));
+      // The shipped issue opens on its section menu.
+      ASSERT_TRUE(t.WaitFor("Q to quit")) << t.Capture();
+      EXPECT_EQ(t.Capture().find("not in this machine's"), std::string::npos) << "said while the screen is the reader's";
+      t.Sync();
+      if (byQ) {
+        t.Type("q");
+      } else {
+        pid_t reader = 0;
+        std::ifstream(pidFile) >> reader;
+        ASSERT_GT(reader, 0);
+        ASSERT_EQ(kill(reader, SIGTERM), 0);
+      }
+      ASSERT_EQ(t.WaitExit(), byQ ? 0 : 128 + SIGTERM) << t.Capture();
+      std::vector<std::string> lines = t.Lines();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], c.line) << t.Capture();
+      // After a signal the session's shell says how the reader ended.
+      EXPECT_TRUE(lines.size() < 2 || lines[1].empty() || (!byQ && lines[1] == "Terminated"))
+          << "one line only:\n" << t.Capture();
+    }
   }
+  std::remove(pidFile.c_str());
 }
 
 TEST_F(TerminalNames, DumbEmptyAndMissingAreRefused) {
