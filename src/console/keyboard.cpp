@@ -3,6 +3,7 @@
 #include "console/cells.h"
 #include "console/regions.h"
 #include "console/schemes.h"
+#include "console/screen.h"
 #include "console/video.h"
 #include "platform/bios.h"
 #include "platform/keycodes.h"
@@ -372,6 +373,20 @@ void TakeNewHeight() {
 }
 
 void BindNewHeight(bool (*take)()) { NewHeight = take; }
+
+void AskAtBottom(uint8_t attr, TextRef question, int backBy) {
+  TakeNewHeight();
+  Video->CurrentAttr = attr;
+  MoveCursor(1, BottomRow());
+  WriteAtCursor(question);
+  MoveCursor(uint8_t(CursorColumn() - backBy), BottomRow());
+  ShowCursor();
+}
+
+void MessageAtBottom(uint8_t attr, TextRef text) {
+  TakeNewHeight();
+  FastWrite(1, BottomRow(), attr, text);
+}
 
 String255 UpcaseText(TextRef text) {
   String255 s;

@@ -50,6 +50,11 @@ void BindStatusRowRedraw(void (*redraw)());
 // so that the question lands on the bottom row the terminal has now.
 void TakeNewHeight();
 void BindNewHeight(bool (*take)());
+// The bottom-row questions and messages, a new height taken first: the
+// question in attr at column 1 with the cursor shown backBy columns before
+// its end (on the answer offered); a message in attr at column 1.
+void AskAtBottom(uint8_t attr, TextRef question, int backBy);
+void MessageAtBottom(uint8_t attr, TextRef text);
 String255 UpcaseText(TextRef text);
 
 // Extended codes that are no key: a mouse click (its cell from

@@ -51,13 +51,8 @@ struct FileWriter {
 
 // Esc and N keep the file; Enter and Y replace it.
 bool ConfirmOverwrite() {
-  console::TakeNewHeight();
-  console::ShowCursor();
-  console::MoveCursor(1, BottomRow());
   viewer::ShowStatusLine();
-  console::Video->CurrentAttr = console::Scheme->PromptAttr;
-  console::WriteAtCursor(" File already exists, Overwrite? (Y/N) Y ");
-  console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
+  console::AskAtBottom(console::Scheme->PromptAttr, " File already exists, Overwrite? (Y/N) Y ", 2);
   static const uint8_t kAnswers[] = {kEnter, kEsc, 'N', 'Y'};
   const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();
@@ -113,12 +108,11 @@ bool ChooseRangeAndFile(OutputState& o) {
 }
 
 void ShowSending(const platform::String80& name) {
-  console::TakeNewHeight();
   platform::String255 banner(" . . . sending text to ");
   banner.Append(console::UpcaseText(name));
   banner.Append(" ");
   banner.Cut(80);
-  console::FastWrite(1, BottomRow(), console::Scheme->PromptAttr, banner);
+  console::MessageAtBottom(console::Scheme->PromptAttr, banner);
 }
 
 enum class Sent { Whole, Cancelled, Failed };

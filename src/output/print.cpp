@@ -58,9 +58,7 @@ struct PrinterOut {
 };
 
 void ShowBanner() {
-  console::TakeNewHeight();
-  console::FastWrite(1, BottomRow(), console::MakeAttr(14, 1),
-                     "  PRINTING (press Esc to cancel)  ");
+  console::MessageAtBottom(console::MakeAttr(14, 1), "  PRINTING (press Esc to cancel)  ");
 }
 
 void PageHeader(PrinterOut& out) {
@@ -134,13 +132,8 @@ bool PrintChar(PrinterOut& out, uint8_t ch, uint16_t n) {
 
 // E (or Enter) for Epson, H for HP; false on Esc.
 bool AskPrinterLanguage(PrinterLanguage& kind) {
-  console::TakeNewHeight();
-  console::Video->CurrentAttr = console::Scheme->PromptAttr;
-  console::MoveCursor(1, BottomRow());
-  console::WriteAtCursor(
-      " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ");
-  console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
-  console::ShowCursor();
+  console::AskAtBottom(console::Scheme->PromptAttr,
+                       " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ", 2);
   static const uint8_t kAnswers[] = {kEnter, kEsc, 'E', 'H'};
   const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   console::HideCursor();

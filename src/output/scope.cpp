@@ -27,7 +27,7 @@ using console::BottomRow;
 // The bottom row ends at column 80; what would lie beyond it is never seen.
 void WriteBottom(uint8_t attr, platform::String255 text) {
   text.Cut(80);
-  console::FastWrite(1, BottomRow(), attr, text);
+  console::MessageAtBottom(attr, text);
 }
 
 }  // namespace
@@ -39,15 +39,11 @@ void InitPrinterChannel() {
 }
 
 void ChooseOutputRange() {
-  console::TakeNewHeight();
   OutputState& o = *Output;
   uint8_t prompt = console::Scheme->PromptAttr;
-  console::Video->CurrentAttr = prompt;
-  console::FastWrite(1, BottomRow(), prompt, console::CharString(' ', 80));
-  console::MoveCursor(1, BottomRow());
-  console::WriteAtCursor(" <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ");
-  console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
-  console::ShowCursor();
+  // The whole row is the question's: the status line does not show past it.
+  console::MessageAtBottom(prompt, console::CharString(' ', 80));
+  console::AskAtBottom(prompt, " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ", 2);
   static const uint8_t kAnswers[] = {kEnter, kEsc, 'W', 'S', 'C'};
   uint8_t choice = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   if (choice == kEnter) choice = 'S';
@@ -87,16 +83,11 @@ bool ComposeOutputLine(uint16_t line, platform::String255& text) {
 }
 
 void AskYesNo(platform::TextRef question, bool& answer) {
-  console::TakeNewHeight();
-  console::Video->CurrentAttr = console::Scheme->PromptAttr;
-  console::MoveCursor(1, BottomRow());
   platform::String255 text(" ");
   text.Append(question.Data, size_t(question.Len));
   text.Append(" ? (Y/N) ");
-  console::WriteAtCursor(text);
-  console::WriteAtCursor(answer ? "Y " : "N ");
-  console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
-  console::ShowCursor();
+  text.Append(answer ? "Y " : "N ");
+  console::AskAtBottom(console::Scheme->PromptAttr, text, 2);
   static const uint8_t kAnswers[] = {kEnter, 'Y', 'N'};
   const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)});
   if (key != kEnter) answer = key == 'Y';
@@ -106,7 +97,6 @@ void AskYesNo(platform::TextRef question, bool& answer) {
 }
 
 void ShowErrorWaitEsc(platform::TextRef message) {
-  console::TakeNewHeight();
   platform::String255 text("  ");
   text.Append(message.Data, size_t(message.Len > 80 ? 80 : message.Len));
   text.Append(".  Press Esc.  ");

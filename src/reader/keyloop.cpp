@@ -41,13 +41,7 @@ void NextColourScheme() {
 }
 
 void QuitQuestion() {
-  console::TakeNewHeight();
-  console::VideoState& video = *console::Video;
-  console::MoveCursor(1, video.ScreenRows);
-  video.CurrentAttr = console::MakeAttr(7, 0);
-  console::WriteAtCursor("  Quit? (Y/N) Y  ");
-  console::MoveCursor(uint8_t(console::CursorColumn() - 3), video.ScreenRows);
-  console::ShowCursor();
+  console::AskAtBottom(console::MakeAttr(7, 0), "  Quit? (Y/N) Y  ", 3);
   // Extended keys answer too: Alt-2 (scan code y) is a yes.
   static const uint8_t kAnswers[] = {kEnter, kEsc, 'N', 'Y'};
   const uint8_t key = console::WaitForAnswer({kAnswers, int(sizeof kAnswers)}, true);

@@ -36,14 +36,9 @@ void ResetLineKindFlags() {
 
 // The global/local question.  False when it was cancelled.
 bool AskScope() {
-  console::TakeNewHeight();
   SearchState& s = *Search;
-  console::Video->CurrentAttr = console::Scheme->PromptAttr;
-  console::MoveCursor(1, BottomRow());
-  console::WriteAtCursor(" <G>lobal or <L>ocal search? ");
-  console::WriteAtCursor(s.Global ? "G " : "L ");
-  console::MoveCursor(uint8_t(console::CursorColumn() - 2), BottomRow());
-  console::ShowCursor();
+  console::AskAtBottom(console::Scheme->PromptAttr,
+                       s.Global ? " <G>lobal or <L>ocal search? G " : " <G>lobal or <L>ocal search? L ", 2);
   bool answered = true;
   for (;;) {
     uint8_t key = console::UpcaseKey(console::GetKey());
@@ -121,9 +116,8 @@ void ShowUnsuccessful(bool repeat) {
 
 void Scan(uint16_t start, bool repeat) {
   SearchState& s = *Search;
-  console::TakeNewHeight();
   uint8_t prompt = console::Scheme->PromptAttr;
-  console::FastWrite(1, BottomRow(), prompt, " Searching (    ) ");
+  console::MessageAtBottom(prompt, " Searching (    ) ");
   std::string_view pattern = s.Pattern.View();
   // The loop runs on a wider counter so that a range ending at 65,535
   // cannot wrap around.
