@@ -88,6 +88,11 @@ int FitRows(int terminalRows, Adapter adapter) {
 
 bool SecureMode() { return Setting("READER_SECURE") == "1"; }
 
+int StartLine() {
+  std::string_view value = Setting("READER_LINE");
+  return !value.empty() && LineUnderstood(value) ? std::stoi(std::string(value)) : 0;
+}
+
 bool NameInCurrentFolder(std::string_view name) {
   // "\\" is a folder's separator for the DOS names and "C:" a drive.
   return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos &&

@@ -33,6 +33,9 @@ int FitRows(int terminalRows, Adapter adapter);
 // READER_SECURE=1: for an issue from elsewhere, X runs no program and T
 // writes only a file of the current folder.
 bool SecureMode();
+// READER_LINE, the line the reader opens the text at instead of its menu;
+// 0 when it is unset (or not understood, which the start refuses).
+int StartLine();
 // Whether a file name the user typed names a file of the current folder:
 // no folder, no drive, no "..".
 bool NameInCurrentFolder(std::string_view name);

@@ -133,12 +133,7 @@ bool GoToAskedPlace() {
   } else if (section != 0) {
     return true;
   }
-  const int last = v.LineCount - (console::Video->ScreenRows - 3);
-  if (line > last) line = last;
-  if (line < 1) line = 1;
-  v.TopLine = uint16_t(line);
-  viewer::ShowStatusLine();
-  viewer::RedrawTextWindow();
+  viewer::ShowFromLine(line);
   return true;
 }
 

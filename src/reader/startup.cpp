@@ -13,22 +13,10 @@
 #include "launcher/launcher.h"
 #include "output/output.h"
 #include "platform/process.h"
+#include "platform/settings.h"
 #include "search/search.h"
 
 namespace reader {
-namespace {
-
-// READER_LINE as a number; 0 when unset (its form is checked at start-up).
-int StartLineSetting() {
-  int line = 0;
-  for (char c : platform::Setting("READER_LINE")) {
-    if (c < '0' || c > '9' || line > document::kMaxLines) return 0;
-    line = line * 10 + (c - '0');
-  }
-  return line;
-}
-
-}  // namespace
 
 void InitModules() {
   console::InitConsoleOutput();
@@ -95,11 +83,8 @@ void StartViewer() {
 
   // READER_LINE opens the text at that line, as a preview keeping its
   // place asks; a line past the end shows the last page, as End does.
-  if (int line = StartLineSetting(); line > 0) {
-    int last = v.LineCount - (video.ScreenRows - 3);
-    v.TopLine = uint16_t(line <= last ? line : last > 1 ? last : 1);
-    viewer::ShowStatusLine();
-    viewer::RedrawTextWindow();
+  if (int line = platform::StartLine(); line > 0) {
+    viewer::ShowFromLine(line);
   } else if (h.SectionCount >= 2) {
     SectionMenu();
   } else {

@@ -148,6 +148,16 @@ void GoEnd() {
   RedrawTextWindow();
 }
 
+void ShowFromLine(int line) {
+  ViewerState& v = *Viewer;
+  const int last = v.LineCount - PageStep();
+  if (line > last) line = last;
+  if (line < 1) line = 1;
+  v.TopLine = uint16_t(line);
+  ShowStatusLine();
+  RedrawTextWindow();
+}
+
 void ScrollLeftOne() {
   ViewerState& v = *Viewer;
   if (v.HorizontalOffset == 0) return;

@@ -34,6 +34,8 @@ void PageDown();
 void PageUp();
 void GoTop();
 void GoEnd();
+// The window from that line, as far down as End goes, the bars drawn again.
+void ShowFromLine(int line);
 void ScrollRightOne();
 void ScrollLeftOne();
 void ScrollRightStep();
