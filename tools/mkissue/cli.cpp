@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -231,9 +230,7 @@ bool Carried(const std::string& name, const std::vector<std::string>& with) {
 }
 
 bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
-         });
+  return platform::AsciiLower(a) == platform::AsciiLower(b);
 }
 
 // A program packed beside the reader: its bytes, its name and its
@@ -360,13 +357,8 @@ bool ProgramInFolder(const std::string& name, const std::string& folder) {
   bool noDot = name.find('.') == std::string::npos;
   bool found = false;
   while (dirent* e = readdir(d)) {
-    std::string_view entry = e->d_name;
-    auto same = [&](std::string_view want) {
-      if (want.size() != entry.size()) return false;
-      for (size_t i = 0; i < want.size(); ++i)
-        if (std::tolower(uint8_t(want[i])) != std::tolower(uint8_t(entry[i]))) return false;
-      return true;
-    };
+    const std::string entry = e->d_name;
+    auto same = [&](const std::string& want) { return SameName(want, entry); };
     if (same(name) || (noDot && (same(name + ".com") || same(name + ".exe")))) {
       struct stat st;
       std::string path = folder + "/" + e->d_name;
