@@ -671,8 +671,30 @@ async function printTests() {
   }
 }
 
+// A page where the print dialog cannot open: the pages come as a document
+// to download and print from, not nothing.
+async function noPrintDialogTest() {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.print = () => { throw new Error('no printing here'); };
+  });
+  await page.goto(`${base}/issue/`);
+  await page.waitForFunction(() => window.Module && Module.readerKeyWaits > 0, {timeout: 20000});
+  for (const k of [K.Esc, K.PgDn, ...text('PES'), K.Enter, ...text('NN')]) await press(page, k);
+  await page.waitForFunction(() => Module.readerOffered.length > 0, {timeout: 20000}).catch(() => {});
+  const seen = await page.evaluate(() => ({
+    printed: Module.readerPrinted.map((p) => p.html),
+    offered: Module.readerOffered.map((o) => ({name: o.name, text: new TextDecoder().decode(o.bytes)})),
+  }));
+  check('without a print dialog the pages are offered as a document',
+        seen.printed.length === 1 && seen.offered.length === 1 && seen.offered[0].name === 'lpt1.html' &&
+        seen.offered[0].text === seen.printed[0], JSON.stringify(seen.offered.map((o) => o.name)));
+  await page.close();
+}
+
 async function tests() {
   await printTests();
+  await noPrintDialogTest();
   await glyphTests();
   await touchTests();
   await addressTests();

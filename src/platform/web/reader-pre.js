@@ -339,7 +339,11 @@
       try {
         frame.contentWindow.focus();
         frame.contentWindow.print();
-      } catch (e) {}
+      } catch (e) {
+        // No print dialog here (a page that may not print): the pages as a
+        // document to print from, rather than nothing at all.
+        Module.readerOffer(name.replace(/\.pdf$/i, '') + '.html', new TextEncoder().encode(html));
+      }
       setTimeout(function() { frame.remove(); canvas.focus(); }, 60000);
     };
     frame.srcdoc = html;
