@@ -29,8 +29,7 @@ class NoVga final : public VgaHost {
 class NoPdf final : public PdfPrinter {
  public:
   bool Ready(const std::string&) override { return false; }
-  void Write(const void*, size_t) override {}
-  bool EndPrint(const std::string&, const std::string&) override { return true; }
+  bool EndPrint(const std::string&, const std::string&, const std::string&) override { return true; }
 };
 
 class NoBackend final : public Backend {

@@ -19,11 +19,11 @@ class PdfPrinter {
   virtual ~PdfPrinter() = default;
   // The printer takes a print for path now (the printer's status byte).
   virtual bool Ready(const std::string& path) = 0;
-  virtual void Write(const void* bytes, size_t count) = 0;
-  // The print is over: it goes out beside path, titled title (UTF-8; none
-  // when empty).  False when the printer did not take it; true when it did,
-  // or when nothing was printed.
-  virtual bool EndPrint(const std::string& path, const std::string& title) = 0;
+  // The print is over, its bytes gathered by the printer's channel: it goes
+  // out beside path, titled title (UTF-8; none when empty).  False when the
+  // printer did not take it; true when it did.  Never called for a print
+  // of no bytes.
+  virtual bool EndPrint(const std::string& bytes, const std::string& path, const std::string& title) = 0;
 };
 
 class Backend {

@@ -41,6 +41,7 @@ struct Channel {
   bool mayOpen = true;
   bool exitHook = false;
   std::string title;  // UTF-8
+  std::string pdf;    // the PDF print so far, for the back end's printer at its end
 };
 Channel Lpt1;
 
@@ -254,7 +255,7 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
       std::atexit(AtExit);
       Lpt1.exitHook = true;
     }
-    CurrentBackend().Printer().Write(bytes, count);
+    Lpt1.pdf.append(static_cast<const char*>(bytes), count);
     done = count;
     return 0;
   }
@@ -283,7 +284,10 @@ uint16_t PrinterWrite(const void* bytes, uint16_t count, uint16_t& done) {
 }
 
 bool EndOfPrint() {
-  return Lpt1.kind != Kind::Pdf || CurrentBackend().Printer().EndPrint(Lpt1.path, Lpt1.title);
+  if (Lpt1.kind != Kind::Pdf || Lpt1.pdf.empty()) return true;
+  std::string bytes;
+  bytes.swap(Lpt1.pdf);
+  return CurrentBackend().Printer().EndPrint(bytes, Lpt1.path, Lpt1.title);
 }
 
 void SetPrintTitle(const uint8_t* text, int length) {

@@ -99,14 +99,7 @@ bool Prn2PdfPrinter::Ready(const std::string& path) {
          access(dir.c_str(), W_OK | X_OK) == 0 && !Renderer().empty();
 }
 
-void Prn2PdfPrinter::Write(const void* bytes, size_t count) {
-  pending_.append(static_cast<const char*>(bytes), count);
-}
-
-bool Prn2PdfPrinter::EndPrint(const std::string& path, const std::string& title) {
-  if (pending_.empty()) return true;
-  std::string bytes;
-  bytes.swap(pending_);
+bool Prn2PdfPrinter::EndPrint(const std::string& bytes, const std::string& path, const std::string& title) {
   std::string renderer = Renderer();
   return !renderer.empty() && Render(renderer, path, bytes, title) == 0;
 }

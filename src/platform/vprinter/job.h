@@ -17,15 +17,10 @@ class Prn2PdfPrinter final : public PdfPrinter {
  public:
   // The folder of path exists and takes new files, and the renderer is there.
   bool Ready(const std::string& path) override;
-  void Write(const void* bytes, size_t count) override;
-  // The print is over: the renderer writes its PDF beside path, titled title
-  // (UTF-8; none when empty), and is waited for.  False when no PDF was
-  // written (the renderer failed or is gone); true when it was, or when
-  // nothing was printed.
-  bool EndPrint(const std::string& path, const std::string& title) override;
-
- private:
-  std::string pending_;  // the print so far
+  // The renderer writes the print's PDF beside path, titled title (UTF-8;
+  // none when empty), and is waited for.  False when no PDF was written
+  // (the renderer failed or is gone).
+  bool EndPrint(const std::string& bytes, const std::string& path, const std::string& title) override;
 };
 
 }  // namespace platform::vprinter

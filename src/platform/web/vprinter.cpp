@@ -109,14 +109,9 @@ class PagePdfPrinter final : public PdfPrinter {
   // The browser's print dialog is always there.
   bool Ready(const std::string&) override { return true; }
 
-  void Write(const void* bytes, size_t count) override { pending_.append(static_cast<const char*>(bytes), count); }
-
-  // True: the page has the print (or nothing was printed); the dialog is the
-  // browser's from there on.
-  bool EndPrint(const std::string& path, const std::string& title) override {
-    if (pending_.empty()) return true;
-    std::string bytes;
-    bytes.swap(pending_);
+  // True: the page has the print (or it lays out no page); the dialog is
+  // the browser's from there on.
+  bool EndPrint(const std::string& bytes, const std::string& path, const std::string& title) override {
     HtmlPages pages;
     InterpretResult r =
         vprinter::Interpret(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), kDetect, pages);
@@ -125,9 +120,6 @@ class PagePdfPrinter final : public PdfPrinter {
     WebPrint(name.c_str(), pages.Document(title.empty() ? name : title).c_str());
     return true;
   }
-
- private:
-  std::string pending_;  // the print so far
 };
 
 }  // namespace

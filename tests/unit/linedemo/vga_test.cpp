@@ -41,8 +41,7 @@ struct Recorder final : VgaHost {
 
 struct NoPrinter final : PdfPrinter {
   bool Ready(const std::string&) override { return false; }
-  void Write(const void*, size_t) override {}
-  bool EndPrint(const std::string&, const std::string&) override { return true; }
+  bool EndPrint(const std::string&, const std::string&, const std::string&) override { return true; }
 };
 
 struct RecordingBackend final : Backend {
